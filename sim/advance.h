@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "buffers.h"
+#include "floating_point_error.h"
+#include "runge_kutta.h"
+
+/// StepCount + 1 with two's-complement wrap-around, so that a very long run
+/// never overflows a signed counter.
+inline std::int32_t NextStepCount(std::int32_t count) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + 1u);
+}
+
+/// One integration step of a gravity model with its bookkeeping, shared by the
+/// three-body and the multi-body model. n is the state length; the derivative
+/// and the adaptive rule report floating-point errors by throwing. The result
+/// reaches State only when the whole step succeeded.
+template <class Model>
+void AdvanceModel(Model& model, int n, DerivativeFunc derivative, void (*autoStepRule)(Model&)) {
+  // The derivative tests the flags raised since here, so an overflow in the
+  // integrator's own sums between two evaluations is caught as well.
+  ClearFloatingPointFlags();
+  if (model.AutoStep == 0) {
+    const double t0 = model.StepCount * model.Step + model.Time;
+    model.StepCount = NextStepCount(model.StepCount);
+    RungeKutta4(&model, model.Step, n, derivative, t0, model.State, model.NextState);
+  } else {
+    const double t0 = model.Time;
+    model.Time = model.Time + model.Step;
+    RungeKutta4(&model, model.Step, n, derivative, t0, model.State, model.NextState);
+    autoStepRule(model);
+    model.StepCount = NextStepCount(model.StepCount);
+  }
+  ThrowOnFloatingPointError("the integration step");
+  CopyVector(n, model.NextState, model.State);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "buffers.h"
+#include "point2d.h"
+
+/// The multi-body tab's record: N bodies with heap arrays sized by Count.
+/// State layout (4N doubles): x0 y0 ... x(N-1) y(N-1), then vx0 vy0 ... ; body
+/// i has its position at 2i, 2i+1 and its velocity at 2(N+i), 2(N+i)+1.
+/// The model owns its arrays; copies are refused.
+struct MultiBodyModel {
+  std::int32_t Count = 0;
+  Vector Mass = nullptr;
+  Matrix Distance = nullptr;  // distance of bodies i < j at row j, column i
+  double Step = 0.0025;
+  double StepCoef = 0.025;
+  Vector InitialState = nullptr;
+  Vector State = nullptr;
+  Vector NextState = nullptr;
+  std::int32_t AutoStep = 0;
+  std::int32_t StepCount = 0;
+  double Time = 0.0;
+  Point2D ViewTopLeft;
+  Point2D ViewBottomRight;
+  Point2D DragAnchor;
+  Point2D* BodyScreen = nullptr;
+  Point2D* HandleScreen = nullptr;
+  std::int32_t DragTarget = -1;  // -1 idle, 0 pan, 1..N body, N+1..2N handle
+
+  MultiBodyModel() = default;
+  ~MultiBodyModel();
+  MultiBodyModel(const MultiBodyModel&) = delete;
+  MultiBodyModel& operator=(const MultiBodyModel&) = delete;
+};
+
+/// A body count the model refuses: below 1, byte sizes that overflow, or more
+/// memory than this machine can give.
+class BodyCountRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Throws BodyCountRefused, with the count and the reason in its message, when
+/// Resize(n) would be refused. Changes nothing.
+void CheckBodyCount(std::int64_t n);
+
+/// Gives the model n bodies, each with its default mass, position and velocity
+/// in InitialState; BodyScreen and HandleScreen become n zero points. State and
+/// NextState hold no defined values until Reset. A refused count leaves the
+/// model exactly as it was.
+void Resize(MultiBodyModel& model, int n);
+
+/// Derivative of the 4N state (t is ignored); records the pair distances.
+/// Throws FloatingPointError for coincident bodies or an overflow raised since
+/// the flags were last cleared.
+void MultiBodyDerivative(void* model, double t, const double* y, double* dydt);
+
+/// Step = StepCoef / (sum over pairs of Distance^-2, in pair order).
+void MultiBodyAutoStep(MultiBodyModel& model);
+
+/// One Runge-Kutta step from State with the fixed or adaptive bookkeeping.
+void Advance(MultiBodyModel& model);

@@ -1,0 +1,166 @@
+#include "three_body_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "floating_point_error.h"
+
+namespace {
+
+ThreeBodyModel AtSnapshot() {
+  ThreeBodyModel m;
+  std::copy(std::begin(m.InitialState), std::end(m.InitialState), m.State);
+  return m;
+}
+
+void ExpectSameState(const double* a, const double* b) {
+  for (int i = 0; i < ThreeBodyModel::kStateSize; ++i) EXPECT_EQ(a[i], b[i]) << "component " << i;
+}
+
+}  // namespace
+
+TEST(ThreeBodyModel, DefaultsAsShownAtStart) {
+  ThreeBodyModel m;
+  EXPECT_EQ(m.Mass[0], 0.5);
+  EXPECT_EQ(m.Step, 0.0025);
+  EXPECT_EQ(m.StepCoef, 0.025);
+  const double snapshot[12] = {-0.5, 0, 0.5, 0, -0.1, 0.75, 0, -0.3, 0, 0.3, 0, -0.3};
+  ExpectSameState(m.InitialState, snapshot);
+  EXPECT_EQ(m.AutoStep, 0);
+  EXPECT_EQ(m.DragTarget, -1);
+  EXPECT_EQ(m.StepCount, 0);
+}
+
+TEST(ThreeBodyDerivative, AtTheSnapshot) {
+  ThreeBodyModel m = AtSnapshot();
+  double dydt[12];
+  ClearFloatingPointFlags();
+  ThreeBodyDerivative(&m, 0.0, m.State, dydt);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(dydt[i], m.State[6 + i]);
+  const double acc[6] = {0.825667, 0.610625, -0.838588, 0.423235, 0.012922, -1.033860};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(dydt[6 + i], acc[i], 1e-6) << "component " << 6 + i;
+  EXPECT_EQ(m.Distance[0], 1.0);
+  EXPECT_EQ(m.Distance[1], 0.85);
+  EXPECT_NEAR(m.Distance[2], 0.960469, 1e-6);
+}
+
+TEST(ThreeBodyAdvance, FixedStepCountsStepsAndLeavesTime) {
+  ThreeBodyModel m = AtSnapshot();
+  Advance(m);
+  EXPECT_EQ(m.StepCount, 1);
+  EXPECT_EQ(m.Time, 0.0);
+  ExpectSameState(m.State, m.NextState);
+  EXPECT_NE(m.State[0], m.InitialState[0]);
+}
+
+TEST(ThreeBodyAdvance, AdaptiveStepUsesTheTrialStateDistances) {
+  ThreeBodyModel m = AtSnapshot();
+  m.AutoStep = 1;
+  Advance(m);
+  EXPECT_EQ(m.Time, 0.0025);
+  EXPECT_EQ(m.StepCount, 1);
+  EXPECT_NEAR(m.Step, 0.00720299, 5e-9);  // the starting state's distances would give 0.00720857
+}
+
+TEST(ThreeBodyAdvance, ZeroStepKeepsTheStateWhileCounting) {
+  ThreeBodyModel m = AtSnapshot();
+  m.Step = 0.0;
+  for (int i = 0; i < 3; ++i) Advance(m);
+  ExpectSameState(m.State, m.InitialState);
+  EXPECT_EQ(m.StepCount, 3);
+}
+
+TEST(ThreeBodyAdvance, ZeroCoefficientStopsTheBodiesAfterOneAdaptiveStep) {
+  ThreeBodyModel m = AtSnapshot();
+  m.AutoStep = 1;
+  m.StepCoef = 0.0;
+  Advance(m);
+  EXPECT_EQ(m.Step, 0.0);
+  double after[12];
+  std::copy(std::begin(m.State), std::end(m.State), after);
+  EXPECT_NE(after[0], m.InitialState[0]);
+  Advance(m);
+  ExpectSameState(m.State, after);
+  EXPECT_EQ(m.StepCount, 2);
+}
+
+TEST(ThreeBodyAdvance, NegativeStepRetracesTheMotion) {
+  ThreeBodyModel m = AtSnapshot();
+  for (int i = 0; i < 100; ++i) Advance(m);
+  m.Step = -m.Step;
+  for (int i = 0; i < 100; ++i) Advance(m);
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(m.State[i], m.InitialState[i], 1e-9);
+}
+
+TEST(ThreeBodyDerivative, ZeroMassPullsNoneAndNegativeMassPushes) {
+  ThreeBodyModel m = AtSnapshot();
+  double withAll[12], dydt[12];
+  ClearFloatingPointFlags();
+  m.Mass[2] = 0.0;
+  ThreeBodyDerivative(&m, 0.0, m.State, dydt);
+  // Body 3 still feels bodies 1 and 2, but adds nothing to their accelerations.
+  EXPECT_EQ(dydt[6], 0.5 * 1.0 / 1.0);
+  EXPECT_EQ(dydt[7], 0.0);
+  EXPECT_NE(dydt[11], 0.0);
+  m.Mass[2] = 0.5;
+  ThreeBodyDerivative(&m, 0.0, m.State, withAll);
+  m.Mass[1] = -0.5;
+  ThreeBodyDerivative(&m, 0.0, m.State, dydt);
+  EXPECT_LT(dydt[6], 0.0) << "body 1 is pushed away from body 2 (to its right)";
+  EXPECT_GT(withAll[6], 0.0);
+}
+
+TEST(ThreeBodyAdvance, CoincidentBodiesFailWithStateUnchanged) {
+  for (int autoStep = 0; autoStep <= 1; ++autoStep) {
+    SCOPED_TRACE(autoStep ? "adaptive" : "fixed");
+    ThreeBodyModel m = AtSnapshot();
+    m.AutoStep = autoStep;
+    m.State[2] = m.State[0];
+    m.State[3] = m.State[1];
+    double before[12], nextBefore[12];
+    std::copy(std::begin(m.State), std::end(m.State), before);
+    std::fill(std::begin(m.NextState), std::end(m.NextState), 42.0);
+    std::copy(std::begin(m.NextState), std::end(m.NextState), nextBefore);
+    EXPECT_THROW(Advance(m), FloatingPointError);
+    ExpectSameState(m.State, before);
+    ExpectSameState(m.NextState, nextBefore);
+    EXPECT_EQ(m.StepCount, autoStep ? 0 : 1);
+    EXPECT_EQ(m.Time, autoStep ? 0.0025 : 0.0);
+    EXPECT_EQ(m.Step, 0.0025);
+    EXPECT_EQ(m.Distance[0], 0.0);  // the failing evaluation's distances are kept
+  }
+}
+
+TEST(ThreeBodyAdvance, AnOverflowIsReportedAsAnError) {
+  ThreeBodyModel m = AtSnapshot();
+  m.State[6] = 1e308;
+  m.Step = 1e10;
+  double before[12];
+  std::copy(std::begin(m.State), std::end(m.State), before);
+  EXPECT_THROW(Advance(m), FloatingPointError);
+  ExpectSameState(m.State, before);
+}
+
+TEST(ThreeBodyAdvance, ConvergesAtFourthOrder) {
+  // Error over a fixed interval against a fine reference: halving the step
+  // divides it by about 2^4.
+  auto runTo = [](double step, int steps) {
+    ThreeBodyModel m = AtSnapshot();
+    m.Step = step;
+    for (int i = 0; i < steps; ++i) Advance(m);
+    return m;
+  };
+  const ThreeBodyModel reference = runTo(0.00025, 1600);
+  auto error = [&](const ThreeBodyModel& m) {
+    double e = 0;
+    for (int i = 0; i < 12; ++i) e = std::max(e, std::abs(m.State[i] - reference.State[i]));
+    return e;
+  };
+  const double coarse = error(runTo(0.004, 100));
+  const double fine = error(runTo(0.002, 200));
+  EXPECT_GT(coarse / fine, 13.0);
+  EXPECT_LT(coarse / fine, 19.0);
+}
