@@ -1,0 +1,49 @@
+#include "fit_view.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(FitView, SquareAroundTheBodies) {
+  struct Case {
+    const char* name;
+    std::vector<double> positions;  // x, y of each body
+    Point2D topLeft, bottomRight;
+  } const cases[] = {
+      {"three-body defaults", {-0.5, 0, 0.5, 0, -0.1, 0.75}, {-0.75, 1.125}, {0.75, -0.375}},
+      {"multi-body defaults: a horizontal line", {0, 0, 1, 0, 2, 0}, {-0.5, 1.5}, {2.5, -1.5}},
+      {"a vertical line", {1, -1, 1, 2, 1, 0.5}, {-1.25, 2.75}, {3.25, -1.75}},
+      {"extremes not on the first body", {2, 5, -1, 1, 4, -3, 0, 0}, {-4.5, 7}, {7.5, -5}},
+      {"one body: an empty square on it", {3, -2}, {3, -2}, {3, -2}},
+      {"all bodies at one place", {0.25, 4, 0.25, 4}, {0.25, 4}, {0.25, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Point2D topLeft(99, 99), bottomRight(99, 99);
+    FitView(c.positions.data(), static_cast<int>(c.positions.size() / 2), topLeft, bottomRight);
+    EXPECT_EQ(topLeft.x, c.topLeft.x);
+    EXPECT_EQ(topLeft.y, c.topLeft.y);
+    EXPECT_EQ(bottomRight.x, c.bottomRight.x);
+    EXPECT_EQ(bottomRight.y, c.bottomRight.y);
+  }
+}
+
+TEST(FitView, ReadsOnlyThePositionsOfAFullState) {
+  // Three-body layout: velocities follow the positions and play no part.
+  const double state[12] = {-0.5, 0, 0.5, 0, -0.1, 0.75, 100, -100, 100, -100, 100, -100};
+  Point2D topLeft, bottomRight;
+  FitView(state, 3, topLeft, bottomRight);
+  EXPECT_EQ(topLeft.x, -0.75);
+  EXPECT_EQ(topLeft.y, 1.125);
+  EXPECT_EQ(bottomRight.x, 0.75);
+  EXPECT_EQ(bottomRight.y, -0.375);
+}
+
+TEST(FitView, NoBodiesLeaveTheRectangleAlone) {
+  Point2D topLeft(-1, 2), bottomRight(3, -4);
+  FitView(nullptr, 0, topLeft, bottomRight);
+  EXPECT_EQ(topLeft.x, -1);
+  EXPECT_EQ(topLeft.y, 2);
+  EXPECT_EQ(bottomRight.x, 3);
+  EXPECT_EQ(bottomRight.y, -4);
+}

@@ -1,0 +1,28 @@
+#include "fit_view.h"
+
+namespace {
+
+constexpr double kMargin = 1.5;  // bodies stay within the middle two thirds
+
+}  // namespace
+
+void FitView(const double* state, int count, Point2D& viewTopLeft, Point2D& viewBottomRight) {
+  if (count < 1) return;
+  double minX = state[0], maxX = state[0];
+  double minY = state[1], maxY = state[1];
+  for (int i = 1; i < count; ++i) {
+    const double x = state[2 * i], y = state[2 * i + 1];
+    if (x < minX) minX = x;
+    if (x > maxX) maxX = x;
+    if (y < minY) minY = y;
+    if (y > maxY) maxY = y;
+  }
+  const double centreX = (minX + maxX) * 0.5;
+  const double centreY = (maxY + minY) * 0.5;
+  const double width = maxX - minX;
+  const double height = maxY - minY;
+  const double larger = height >= width ? height : width;
+  const double side = larger * kMargin;
+  viewTopLeft.Set(centreX - side * 0.5, centreY + side * 0.5);
+  viewBottomRight.Set(centreX + side * 0.5, centreY - side * 0.5);
+}

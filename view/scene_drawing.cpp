@@ -1,0 +1,117 @@
+#include "scene_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "canvas.h"
+#include "hue_colour.h"
+
+namespace {
+
+constexpr double kDiscRadiusPerMass = 14.0;  // pixels, whatever the zoom
+constexpr double kHandleFactor = 7.0;        // the handle lies at -v / 7
+
+/// What differs between the two tabs' frames.
+struct SceneBodies {
+  int count;
+  const double* mass;
+  const double* state;  // position of body i at 2i, velocity at 2 count + 2i
+  Point2D* bodyScreen;
+  Point2D* handleScreen;
+  Colour (*colourOf)(int i, int count);
+};
+
+// Pixel coordinates are bounded before they are truncated: a body far outside
+// the view (or a degenerate view) can map beyond int, or to inf or NaN, and
+// converting those is undefined. No canvas is 2^28 pixels wide, so anything
+// beyond lies off the canvas; the bound also keeps the sum or difference of
+// two coordinates within int for the canvas. NaN goes to the upper bound.
+constexpr double kPixelLimit = 1 << 28;
+
+int ToPixel(double coordinate) {
+  const double bounded = std::fmax(-kPixelLimit, std::fmin(coordinate, kPixelLimit));
+  return static_cast<int>(bounded);  // truncation toward zero
+}
+
+/// Whether the span [a, b] (in either order) misses [0, size].
+bool MissesRange(int a, int b, int size) { return std::max(a, b) < 0 || std::min(a, b) > size; }
+
+Colour ThreeBodyColour(int i, int /*count*/) {
+  constexpr Colour kColours[ThreeBodyModel::kBodies] = {clRed, clLime, clBlue};
+  return kColours[i];
+}
+
+void DrawDiscs(Canvas& canvas, const SceneBodies& bodies, int width, int height) {
+  canvas.SetPenStyle(PenStyle::psClear);
+  canvas.SetBrushStyle(BrushStyle::bsSolid);
+  for (int i = 0; i < bodies.count; ++i) {
+    const Point2D centre = bodies.bodyScreen[i];
+    const double radius = kDiscRadiusPerMass * bodies.mass[i];
+    // A negative mass gives an inverted box; it is handed over as it is.
+    const int x1 = ToPixel(centre.x - radius), y1 = ToPixel(centre.y - radius);
+    const int x2 = ToPixel(centre.x + radius), y2 = ToPixel(centre.y + radius);
+    if (MissesRange(x1, x2, width) || MissesRange(y1, y2, height)) continue;
+    canvas.SetBrushColour(bodies.colourOf(i, bodies.count));
+    canvas.Ellipse(x1, y1, x2, y2);
+  }
+}
+
+void DrawHandleLines(Canvas& canvas, const SceneBodies& bodies, int width, int height) {
+  canvas.SetPenStyle(PenStyle::psSolid);
+  for (int i = 0; i < bodies.count; ++i) {
+    const int x1 = ToPixel(bodies.bodyScreen[i].x), y1 = ToPixel(bodies.bodyScreen[i].y);
+    const int x2 = ToPixel(bodies.handleScreen[i].x), y2 = ToPixel(bodies.handleScreen[i].y);
+    if (MissesRange(x1, x2, width) || MissesRange(y1, y2, height)) continue;
+    canvas.SetPenColour(bodies.colourOf(i, bodies.count));
+    canvas.MoveTo(x1, y1);
+    canvas.LineTo(x2, y2);
+  }
+}
+
+void DrawScene(const SceneBodies& bodies, ViewTransform& view, Point2D worldTopLeft, Point2D worldBottomRight) {
+  DrawingSurface& image = *view.Image;
+  const int width = image.Width(), height = image.Height();
+  PrepareView(view, width, height, worldTopLeft, worldBottomRight);
+  Canvas& canvas = image.GetCanvas();
+
+  canvas.SetBrushStyle(BrushStyle::bsSolid);
+  canvas.SetBrushColour(clGray);
+  canvas.FillRect(0, 0, width, height);
+
+  for (int i = 0; i < bodies.count; ++i) {
+    bodies.bodyScreen[i].Set(bodies.state[2 * i], bodies.state[2 * i + 1]);
+    view.MapPoint(bodies.bodyScreen[i]);
+  }
+  DrawDiscs(canvas, bodies, width, height);
+
+  const double* velocity = bodies.state + 2 * bodies.count;
+  for (int i = 0; i < bodies.count; ++i) {
+    Point2D handle(-velocity[2 * i] / kHandleFactor, -velocity[2 * i + 1] / kHandleFactor);
+    view.MapVector(handle);
+    handle.Add(bodies.bodyScreen[i]);
+    bodies.handleScreen[i] = handle;
+  }
+  DrawHandleLines(canvas, bodies, width, height);
+}
+
+}  // namespace
+
+void PrepareView(ViewTransform& view, int width, int height, Point2D worldTopLeft, Point2D worldBottomRight) {
+  const int side = width < height ? width : height;
+  const double halfSide = side / 2.0;  // exact: an odd side puts corners on half pixels
+  const double centreX = width / 2, centreY = height / 2;  // integer halves
+  view.SetIdentity();
+  view.SetScreenRect(Point2D(centreX - halfSide, centreY - halfSide), Point2D(centreX + halfSide, centreY + halfSide));
+  view.SetWorldRect(worldTopLeft, worldBottomRight);
+}
+
+void DrawThreeBodyScene(ThreeBodyModel& model, ViewTransform& view) {
+  const SceneBodies bodies{ThreeBodyModel::kBodies, model.Mass,       model.State,
+                           model.BodyScreen,       model.HandleScreen, ThreeBodyColour};
+  DrawScene(bodies, view, model.ViewTopLeft, model.ViewBottomRight);
+}
+
+void DrawMultiBodyScene(MultiBodyModel& model, ViewTransform& view) {
+  const SceneBodies bodies{model.Count, model.Mass, model.State, model.BodyScreen, model.HandleScreen, BodyColour};
+  DrawScene(bodies, view, model.ViewTopLeft, model.ViewBottomRight);
+}
