@@ -1,0 +1,71 @@
+#include "multi_body_memory.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "multi_body_model.h"
+#include "point2d.h"
+
+namespace {
+
+// A limit in bytes written as a number in a file, or nullopt ("max", absent).
+std::optional<std::uint64_t> LimitFromFile(const char* path) {
+  std::ifstream file(path);
+  std::uint64_t bytes = 0;
+  if (file >> bytes) return bytes;
+  return std::nullopt;
+}
+
+std::string Mebibytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+}  // namespace
+
+std::optional<std::uint64_t> MultiBodyBytes(std::int64_t n) {
+  if (n < 0) return std::nullopt;
+  const auto count = static_cast<std::uint64_t>(n);
+  constexpr std::uint64_t kPerBody = sizeof(double*) + sizeof(double) + 3 * 4 * sizeof(double) +
+                                     2 * sizeof(Point2D) + 5 * 4 * sizeof(double);
+  std::uint64_t square = 0, matrix = 0, linear = 0, total = 0;
+  if (__builtin_mul_overflow(count, count, &square) ||
+      __builtin_mul_overflow(square, sizeof(double), &matrix) ||
+      __builtin_mul_overflow(count, kPerBody, &linear) || __builtin_add_overflow(matrix, linear, &total))
+    return std::nullopt;
+  return total;
+}
+
+std::uint64_t MultiBodyMemoryBound() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  std::uint64_t usable = std::numeric_limits<std::uint64_t>::max();
+  if (pages > 0 && pageSize > 0)
+    usable = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  // A container may hold the process to less than the machine has; going
+  // past that limit gets the program killed instead of refused.
+  for (const char* limit : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"})
+    if (const auto bytes = LimitFromFile(limit)) usable = std::min(usable, *bytes);
+  return usable / 2;
+}
+
+void CheckBodyCount(std::int64_t n) {
+  const std::string count = std::to_string(n);
+  if (n < 1) throw BodyCountRefused("A body count must be at least 1, not " + count + ".");
+  // The state vector has 4N elements, counted in 32-bit signed integers.
+  if (n > INT_MAX / 4)
+    throw BodyCountRefused("The body count " + count + " is too large: the state of 4 x " + count +
+                           " values exceeds the largest array length, " + std::to_string(INT_MAX) + ".");
+  const auto bytes = MultiBodyBytes(n);
+  if (!bytes || *bytes > SIZE_MAX)
+    throw BodyCountRefused("The body count " + count + " is too large: the " + count + " x " + count +
+                           " distance matrix does not fit in this program's address space.");
+  const std::uint64_t bound = MultiBodyMemoryBound();
+  if (*bytes > bound)
+    throw BodyCountRefused("The body count " + count + " is too large: it needs " + Mebibytes(*bytes) +
+                           " of memory, and at most " + Mebibytes(bound) +
+                           " (half of this machine's memory) may be used.");
+}

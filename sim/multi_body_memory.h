@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+/// Bytes that n bodies claim: the model's arrays (the N x N distance matrix
+/// with its row pointers, the masses, three 4N state vectors, two N-point
+/// screen arrays) plus the five 4N work vectors of one Runge-Kutta step.
+/// nullopt when the figure does not fit 64 bits.
+std::optional<std::uint64_t> MultiBodyBytes(std::int64_t n);
+
+/// The most memory the model may claim on this machine: half of the physical
+/// memory, or of the control group's limit when that is lower.
+std::uint64_t MultiBodyMemoryBound();

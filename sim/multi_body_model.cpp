@@ -1,0 +1,119 @@
+#include "multi_body_model.h"
+
+#include <cmath>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "advance.h"
+#include "floating_point_error.h"
+#include "multi_body_dispatch.h"
+
+namespace {
+
+// Every array of the model, owned together. Resize fills a new set completely
+// before it swaps it in, so that a failed allocation leaves the model as it was;
+// after the swap the set holds the old arrays and releases them.
+struct MultiBodyArrays {
+  Vector mass = nullptr;
+  Matrix distance = nullptr;
+  Vector initialState = nullptr;
+  Vector state = nullptr;
+  Vector nextState = nullptr;
+  Point2D* bodyScreen = nullptr;
+  Point2D* handleScreen = nullptr;
+
+  MultiBodyArrays() = default;
+  explicit MultiBodyArrays(int n) {
+    try {
+      mass = AllocVector(n);
+      distance = AllocMatrix(n, n);
+      initialState = AllocVector(4 * n);
+      state = AllocVector(4 * n);
+      nextState = AllocVector(4 * n);
+      bodyScreen = new Point2D[n];
+      handleScreen = new Point2D[n];
+    } catch (...) {
+      Release();
+      throw;
+    }
+  }
+  ~MultiBodyArrays() { Release(); }
+  MultiBodyArrays(const MultiBodyArrays&) = delete;
+  MultiBodyArrays& operator=(const MultiBodyArrays&) = delete;
+
+  void SwapWith(MultiBodyModel& model) {
+    std::swap(mass, model.Mass);
+    std::swap(distance, model.Distance);
+    std::swap(initialState, model.InitialState);
+    std::swap(state, model.State);
+    std::swap(nextState, model.NextState);
+    std::swap(bodyScreen, model.BodyScreen);
+    std::swap(handleScreen, model.HandleScreen);
+  }
+
+  void Release() {
+    FreeVector(mass);
+    FreeMatrix(distance);
+    FreeVector(initialState);
+    FreeVector(state);
+    FreeVector(nextState);
+    delete[] bodyScreen;
+    delete[] handleScreen;
+  }
+};
+
+// The default body i: mass 0.5 / (i + 1) at (i, 0) moving with (0, 0.25 i).
+void FillDefaults(MultiBodyArrays& arrays, int n) {
+  for (int i = 0; i < n; ++i) {
+    arrays.mass[i] = 0.5 / (i + 1);
+    arrays.initialState[2 * i] = i;
+    arrays.initialState[2 * i + 1] = 0.0;
+    arrays.initialState[2 * (n + i)] = 0.0;
+    arrays.initialState[2 * (n + i) + 1] = 0.25 * i;
+  }
+}
+
+}  // namespace
+
+MultiBodyModel::~MultiBodyModel() {
+  MultiBodyArrays owned;
+  owned.SwapWith(*this);
+}
+
+void Resize(MultiBodyModel& model, int n) {
+  CheckBodyCount(n);
+  std::optional<MultiBodyArrays> arrays;
+  try {
+    arrays.emplace(n);
+  } catch (const std::bad_alloc&) {
+    throw BodyCountRefused("The memory for " + std::to_string(n) + " bodies could not be allocated.");
+  }
+  FillDefaults(*arrays, n);
+  model.Count = n;
+  arrays->SwapWith(model);
+}
+
+void MultiBodyDerivative(void* record, double /*t*/, const double* y, double* dydt) {
+  auto& model = *static_cast<MultiBodyModel*>(record);
+  const int n = model.Count;
+  for (int i = 0; i < 2 * n; ++i) dydt[i] = y[2 * n + i];
+  if (n > 0) RunMultiBodyKernel({n, model.Mass, y, dydt, model.Distance});
+  ThrowOnFloatingPointError("the multi-body derivative (are two bodies at the same place?)");
+}
+
+void MultiBodyAutoStep(MultiBodyModel& model) {
+  // Step itself is the running sum, as stated; on an error it keeps that sum
+  // (0 for a single body), as if the division had trapped.
+  model.Step = 0.0;
+  for (int i = 0; i < model.Count; ++i)
+    for (int j = i + 1; j < model.Count; ++j) model.Step = model.Step + std::pow(model.Distance[j][i], -2.0);
+  const double step = model.StepCoef / model.Step;
+  ThrowOnFloatingPointError("the adaptive step rule");
+  model.Step = step;
+}
+
+void Advance(MultiBodyModel& model) {
+  AdvanceModel(model, 4 * model.Count, MultiBodyDerivative, MultiBodyAutoStep);
+}

@@ -1,0 +1,57 @@
+#include "literal_multi_body_derivative.h"
+
+#include <cmath>
+
+#include "buffers.h"
+#include "floating_point_error.h"
+#include "multi_body_model.h"
+
+namespace {
+
+// Releases a work matrix on every path, also when a later allocation fails.
+struct WorkMatrix {
+  Matrix m;
+  explicit WorkMatrix(int n) : m(AllocMatrix(n, n)) {}
+  ~WorkMatrix() { FreeMatrix(m); }
+  WorkMatrix(const WorkMatrix&) = delete;
+  WorkMatrix& operator=(const WorkMatrix&) = delete;
+};
+
+}  // namespace
+
+void LiteralMultiBodyDerivative(void* record, double /*t*/, const double* y, double* dydt) {
+  auto& model = *static_cast<MultiBodyModel*>(record);
+  const int n = model.Count;
+  const double* m = model.Mass;
+  {
+    WorkMatrix dxWork(n), dyWork(n), c3Work(n);
+    Matrix DX = dxWork.m, DY = dyWork.m, C3 = c3Work.m, Distance = model.Distance;
+    for (int i = 0; i < n; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        DX[j][i] = y[2 * j] - y[2 * i];
+        DY[j][i] = y[2 * j + 1] - y[2 * i + 1];
+        Distance[j][i] = std::sqrt(DX[j][i] * DX[j][i] + DY[j][i] * DY[j][i]);
+        C3[j][i] = Distance[j][i] * Distance[j][i] * Distance[j][i];
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      dydt[2 * i] = y[2 * (n + i)];
+      dydt[2 * i + 1] = y[2 * (n + i) + 1];
+    }
+    for (int i = 0; i < n; ++i) {
+      double& ax = dydt[2 * (n + i)];
+      double& ay = dydt[2 * (n + i) + 1];
+      ax = 0.0;
+      ay = 0.0;
+      for (int j = 0; j < i; ++j) {
+        ax = ax - m[j] * DX[i][j] / C3[i][j];
+        ay = ay - m[j] * DY[i][j] / C3[i][j];
+      }
+      for (int j = i + 1; j < n; ++j) {
+        ax = m[j] * DX[j][i] / C3[j][i] + ax;
+        ay = m[j] * DY[j][i] / C3[j][i] + ay;
+      }
+    }
+  }
+  ThrowOnFloatingPointError("the literal multi-body derivative");
+}

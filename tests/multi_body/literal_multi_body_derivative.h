@@ -1,0 +1,7 @@
+#pragma once
+
+/// The multi-body derivative exactly as the model states it, three N x N work
+/// matrices included: the reference the fast derivative must match bit for
+/// bit, and the baseline of its benchmark. Same contract as
+/// MultiBodyDerivative, including the FloatingPointError.
+void LiteralMultiBodyDerivative(void* model, double t, const double* y, double* dydt);

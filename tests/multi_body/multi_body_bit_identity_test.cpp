@@ -1,0 +1,238 @@
+// The fast derivative against the literal one: the same bits in every
+// acceleration and distance, signed zeros included, and the same
+// floating-point errors, for every kernel path and with and without the helper
+// thread.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "floating_point_error.h"
+#include "literal_multi_body_derivative.h"
+#include "multi_body_model.h"
+#include "runge_kutta.h"
+#include "scoped_kernel_choice.h"
+
+namespace {
+
+struct Bodies {
+  std::vector<double> state;  // 4N
+  std::vector<double> mass;   // N
+};
+
+using BodyMaker = Bodies (*)(int n);
+
+struct Family {
+  const char* name;
+  BodyMaker make;
+};
+
+// Random velocities: the derivative copies them, so they must come through too.
+Bodies WithRandomVelocities(int n, std::mt19937_64& random) {
+  Bodies b{std::vector<double>(4 * n), std::vector<double>(n)};
+  std::uniform_real_distribution<double> velocity(-3.0, 3.0);
+  for (int k = 2 * n; k < 4 * n; ++k) b.state[k] = velocity(random);
+  return b;
+}
+
+Bodies Scattered(int n, double scale, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  Bodies b = WithRandomVelocities(n, random);
+  std::uniform_real_distribution<double> coordinate(-1.0, 1.0), mass(0.01, 1.0);
+  for (int i = 0; i < n; ++i) {
+    b.state[2 * i] = scale * coordinate(random);
+    b.state[2 * i + 1] = scale * coordinate(random);
+    b.mass[i] = mass(random);
+  }
+  return b;
+}
+
+Bodies Random(int n) { return Scattered(n, 10.0, 1); }
+// Differences near 1e-100: cubes near 1e-300 stay normal.
+Bodies Tiny(int n) { return Scattered(n, 1e-100, 2); }
+// Squares become subnormal and cubes underflow to zero: division by zero.
+Bodies Subnormal(int n) { return Scattered(n, 1e-160, 3); }
+// Cubes near 1e300 stay finite.
+Bodies Huge(int n) { return Scattered(n, 1e100, 4); }
+// Squares overflow: the overflow error.
+Bodies NearOverflow(int n) { return Scattered(n, 1e300, 5); }
+
+// All on the x axis: every y difference is zero.
+Bodies Collinear(int n) {
+  std::mt19937_64 random(6);
+  Bodies b = WithRandomVelocities(n, random);
+  for (int i = 0; i < n; ++i) {
+    b.state[2 * i] = 0.75 * i - 3.0;
+    b.state[2 * i + 1] = 0.0;
+    b.mass[i] = 1.0 / (i + 2);
+  }
+  return b;
+}
+
+// Exact integer coordinates: many equal components, exact differences.
+Bodies IntegerGrid(int n) {
+  std::mt19937_64 random(7);
+  Bodies b = WithRandomVelocities(n, random);
+  const int side = static_cast<int>(std::ceil(std::sqrt(n)));
+  for (int i = 0; i < n; ++i) {
+    b.state[2 * i] = i % side - side / 2;
+    b.state[2 * i + 1] = i / side;
+    b.mass[i] = 1 + i % 3;
+  }
+  return b;
+}
+
+// Coordinates and masses of +0 and -0, so that differences, terms and sums are
+// zeros whose sign depends on the order of every operation. Even bodies lie on
+// the y axis, odd ones on the x axis, no two at the same place.
+Bodies SignedZeros(int n) {
+  std::mt19937_64 random(8);
+  Bodies b = WithRandomVelocities(n, random);
+  const double masses[] = {0.0, -0.0, 1.0, -0.0, 0.0, 2.5};
+  for (int i = 0; i < n; ++i) {
+    const double zero = (i / 2) % 2 == 0 ? 0.0 : -0.0;
+    b.state[2 * i] = i % 2 == 0 ? zero : i + 1.0;
+    b.state[2 * i + 1] = i % 2 == 0 ? i + 1.0 : zero;
+    b.mass[i] = masses[i % 6];
+  }
+  return b;
+}
+
+// Zero, negative zero and negative masses among positive ones.
+Bodies MixedSignMasses(int n) {
+  Bodies b = Scattered(n, 5.0, 9);
+  const double masses[] = {0.0, -0.75, 1.5, -0.0, -2.0};
+  for (int i = 0; i < n; ++i) b.mass[i] = masses[i % 5];
+  return b;
+}
+
+// Two bodies at the same place (the last two of the first few): 0/0.
+Bodies Coincident(int n) {
+  Bodies b = Random(n);
+  if (n >= 2) {
+    const int a = std::min(n, 5) - 2;
+    b.state[2 * (a + 1)] = b.state[2 * a];
+    b.state[2 * (a + 1) + 1] = b.state[2 * a + 1];
+  }
+  return b;
+}
+
+const Family kFamilies[] = {
+    {"random", Random},
+    {"collinear", Collinear},
+    {"integer grid", IntegerGrid},
+    {"signed zeros", SignedZeros},
+    {"zero and negative masses", MixedSignMasses},
+    {"tiny", Tiny},
+    {"subnormal", Subnormal},
+    {"huge", Huge},
+    {"near overflow", NearOverflow},
+    {"coincident", Coincident},
+};
+
+// Every block and lane edge of the 2-, 4- and 8-wide kernels, and a size where
+// the helper thread takes half of the bodies.
+const int kSizes[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 64, 1000};
+
+// A value no derivative writes: the diagonal and upper triangle must keep it.
+const double kUntouched = std::bit_cast<double>(std::uint64_t{0x7ff4dead0000beefULL});
+
+struct Evaluation {
+  std::vector<std::uint64_t> derivative;
+  std::vector<std::uint64_t> distance;  // all N x N cells, row by row
+  int errorFlags;
+  bool threw;
+};
+
+Evaluation Evaluate(DerivativeFunc derivative, const Bodies& bodies) {
+  const int n = static_cast<int>(bodies.mass.size());
+  MultiBodyModel model;
+  Resize(model, n);
+  std::copy(bodies.mass.begin(), bodies.mass.end(), model.Mass);
+  std::fill(model.Distance[0], model.Distance[0] + n * n, kUntouched);
+  std::vector<double> dydt(4 * n, kUntouched);
+
+  Evaluation result{};
+  ClearFloatingPointFlags();
+  try {
+    derivative(&model, 0.0, bodies.state.data(), dydt.data());
+  } catch (const FloatingPointError&) {
+    result.threw = true;
+  }
+  result.errorFlags = ErrorFlagsRaised();
+  for (double v : dydt) result.derivative.push_back(std::bit_cast<std::uint64_t>(v));
+  for (int k = 0; k < n * n; ++k) result.distance.push_back(std::bit_cast<std::uint64_t>(model.Distance[0][k]));
+  return result;
+}
+
+struct Choice {
+  MultiBodyKernelPath path;
+  MultiBodyThreading threading;
+};
+
+std::string ChoiceName(const testing::TestParamInfo<Choice>& info) {
+  const char* path = info.param.path == MultiBodyKernelPath::kSse2   ? "Sse2"
+                     : info.param.path == MultiBodyKernelPath::kAvx2 ? "Avx2"
+                                                                     : "Avx512";
+  const char* threading = info.param.threading == MultiBodyThreading::kSingle ? "OneThread"
+                          : info.param.threading == MultiBodyThreading::kSplit ? "TwoThreads"
+                                                                                : "Automatic";
+  return std::string(path) + "_" + threading;
+}
+
+class MultiBodyBitIdentity : public testing::TestWithParam<Choice> {};
+
+TEST_P(MultiBodyBitIdentity, MatchesTheLiteralDerivativeBitForBit) {
+  if (!MultiBodyKernelPathSupported(GetParam().path)) GTEST_SKIP() << "this processor lacks the path";
+  for (const Family& family : kFamilies) {
+    for (int n : kSizes) {
+      SCOPED_TRACE(std::string(family.name) + ", N = " + std::to_string(n));
+      const Bodies bodies = family.make(n);
+      const Evaluation expected = Evaluate(LiteralMultiBodyDerivative, bodies);
+      const ScopedKernelChoice choice(GetParam().path, GetParam().threading);
+      const Evaluation actual = Evaluate(MultiBodyDerivative, bodies);
+      EXPECT_EQ(actual.threw, expected.threw);
+      EXPECT_EQ(actual.errorFlags, expected.errorFlags);
+      EXPECT_EQ(actual.derivative, expected.derivative);
+      EXPECT_EQ(actual.distance, expected.distance);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPath, MultiBodyBitIdentity,
+    testing::Values(Choice{MultiBodyKernelPath::kSse2, MultiBodyThreading::kSingle},
+                    Choice{MultiBodyKernelPath::kSse2, MultiBodyThreading::kSplit},
+                    Choice{MultiBodyKernelPath::kAvx2, MultiBodyThreading::kSingle},
+                    Choice{MultiBodyKernelPath::kAvx2, MultiBodyThreading::kSplit},
+                    Choice{MultiBodyKernelPath::kAvx512, MultiBodyThreading::kSingle},
+                    Choice{MultiBodyKernelPath::kAvx512, MultiBodyThreading::kSplit},
+                    Choice{MultiBodyKernelPath::kAvx512, MultiBodyThreading::kAuto}),
+    ChoiceName);
+
+// The families must reach what they are named for, or the table above proves
+// less than it claims.
+TEST(MultiBodyBitIdentityFamilies, FailingFamiliesFailAndTheOthersDoNot) {
+  const struct {
+    BodyMaker make;
+    int flags;
+  } cases[] = {
+      {Random, 0},       {Collinear, 0}, {IntegerGrid, 0}, {SignedZeros, 0},
+      {MixedSignMasses, 0}, {Tiny, 0},   {Huge, 0},
+      {Subnormal, FE_DIVBYZERO}, {NearOverflow, FE_OVERFLOW}, {Coincident, FE_INVALID},
+  };
+  for (const auto& c : cases) {
+    const Evaluation e = Evaluate(LiteralMultiBodyDerivative, c.make(64));
+    EXPECT_EQ(e.errorFlags & c.flags, c.flags);
+    EXPECT_EQ(e.threw, c.flags != 0);
+  }
+}
+
+}  // namespace
