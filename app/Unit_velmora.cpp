@@ -1,0 +1,298 @@
+#include "Unit_velmora.h"
+
+#include <QStringList>
+#include <array>
+
+#include "event_guard.h"
+#include "field_text.h"
+#include "form_description.h"
+#include "resize_watcher.h"
+#include "tab_model.h"
+
+TForm_Velmora* Form_Velmora = nullptr;
+
+namespace {
+
+/// A three-body position or velocity field and its state component.
+struct ThreeBodyStateField {
+  QLineEdit* Ui::TForm_Velmora::*field;
+  int component;
+};
+
+/// The twelve fields in the order they are refreshed: per body, position x and
+/// y, then velocity x and y.
+constexpr std::array<ThreeBodyStateField, 12> kThreeBodyStateFields{{
+    {&Ui::TForm_Velmora::Edit_TBPPos1x, 0},  {&Ui::TForm_Velmora::Edit_TBPPos1y, 1},
+    {&Ui::TForm_Velmora::Edit_TBPVel1x, 6},  {&Ui::TForm_Velmora::Edit_TBPVel1y, 7},
+    {&Ui::TForm_Velmora::Edit_TBPPos2x, 2},  {&Ui::TForm_Velmora::Edit_TBPPos2y, 3},
+    {&Ui::TForm_Velmora::Edit_TBPVel2x, 8},  {&Ui::TForm_Velmora::Edit_TBPVel2y, 9},
+    {&Ui::TForm_Velmora::Edit_TBPPos3x, 4},  {&Ui::TForm_Velmora::Edit_TBPPos3y, 5},
+    {&Ui::TForm_Velmora::Edit_TBPVel3x, 10}, {&Ui::TForm_Velmora::Edit_TBPVel3y, 11},
+}};
+
+constexpr std::array<QLineEdit* Ui::TForm_Velmora::*, 3> kThreeBodyMassFields{
+    &Ui::TForm_Velmora::Edit_TBPMass1, &Ui::TForm_Velmora::Edit_TBPMass2,
+    &Ui::TForm_Velmora::Edit_TBPMass3};
+
+}  // namespace
+
+TForm_Velmora::TForm_Velmora(QWidget* owner) : QMainWindow(owner) {
+  BuildFormDescription(*this, *this);
+  Timer_TBP = new Timer(this);
+  Timer_TBP->setObjectName("Timer_TBP");
+  Timer_MBP = new Timer(this);
+  Timer_MBP->setObjectName("Timer_MBP");
+
+  threeBodyTab_ = std::make_unique<SimulationTab<::ThreeBodyModel>>(
+      ThreeBodyModel, ThreeBodyView,
+      RunControls{Timer_TBP, Button_TBPAnim, Edit_TBPStep, Edit_TBPStepCoef, Edit_TBPWait,
+                  CheckBox_TBPAutoStep});
+  threeBodyTab_->refreshBodyFields = [this](QObject*) { RefreshThreeBodyFields(); };
+  multiBodyTab_ = std::make_unique<SimulationTab<::MultiBodyModel>>(
+      MultiBodyModel, MultiBodyView,
+      RunControls{Timer_MBP, Button_MBPAnim, Edit_MBPStep, Edit_MBPStepCoef, Edit_MBPWait,
+                  CheckBox_MBPAutoStep});
+  multiBodyTab_->refreshBodyFields = [this](QObject* sender) { ComboBox_MBPBodyiChange(sender); };
+  threeBodyPointer_ = std::make_unique<PointerGestures<::ThreeBodyModel>>(*threeBodyTab_);
+  threeBodyPointer_->showDraggedBody = [this](int body, bool velocity) { ShowThreeBodyDrag(body, velocity); };
+  multiBodyPointer_ = std::make_unique<PointerGestures<::MultiBodyModel>>(*multiBodyTab_);
+  multiBodyPointer_->showDraggedBody = [this](int body, bool) {
+    if (ComboBox_MBPBodyi->currentIndex() == body) ComboBox_MBPBodyiChange(Image_MBP);
+  };
+  ConnectEvents();
+
+  ThreeBodyView.Image = Image_TBP;
+  for (int i = 0; i < ::ThreeBodyModel::kBodies; ++i) ShowNumber(this->*kThreeBodyMassFields[i], ThreeBodyModel.Mass[i]);
+  threeBodyTab_->ShowSettings();
+  Button_TBPResetClick(nullptr);
+  Button_TBPAdjustClick(nullptr);
+
+  MultiBodyView.Image = Image_MBP;
+  Edit_MBPNumberReturnPressed(nullptr);
+  ComboBox_MBPBodyiChange(nullptr);
+  multiBodyTab_->ShowSettings();
+  Button_MBPResetClick(nullptr);
+  Button_MBPAdjustClick(nullptr);
+}
+
+TForm_Velmora::~TForm_Velmora() = default;
+
+void TForm_Velmora::ConnectEvents() {
+  auto onClick = [this](QAbstractButton* button, void (TForm_Velmora::*handler)(QObject*)) {
+    connect(button, &QAbstractButton::clicked, this, Guarded([this, button, handler](bool) { (this->*handler)(button); }));
+  };
+  auto onReturn = [this](QLineEdit* field, void (TForm_Velmora::*handler)(QObject*)) {
+    connect(field, &QLineEdit::returnPressed, this, Guarded([this, field, handler] { (this->*handler)(field); }));
+  };
+  auto onResize = [this](QWidget* panel, void (TForm_Velmora::*handler)(QObject*)) {
+    new ResizeWatcher(panel, Guarded([this, panel, handler] { (this->*handler)(panel); }));
+  };
+  auto onTick = [this](Timer* timer, void (TForm_Velmora::*handler)(QObject*)) {
+    connect(timer, &Timer::Tick, this, Guarded([this, handler](Timer* sender) { (this->*handler)(sender); }));
+  };
+  auto onMouse = [this](Image* image, void (TForm_Velmora::*down)(QObject*, Qt::MouseButton, int, int),
+                        void (TForm_Velmora::*move)(QObject*, int, int),
+                        void (TForm_Velmora::*up)(QObject*, Qt::MouseButton, int, int)) {
+    connect(image, &Image::MouseDown, this,
+            Guarded([this, image, down](Qt::MouseButton b, int x, int y) { (this->*down)(image, b, x, y); }));
+    connect(image, &Image::MouseMove, this,
+            Guarded([this, image, move](int x, int y) { (this->*move)(image, x, y); }));
+    connect(image, &Image::MouseUp, this,
+            Guarded([this, image, up](Qt::MouseButton b, int x, int y) { (this->*up)(image, b, x, y); }));
+  };
+
+  onClick(Button_TBPAnim, &TForm_Velmora::Button_TBPAnimClick);
+  onClick(Button_TBPReset, &TForm_Velmora::Button_TBPResetClick);
+  onClick(Button_TBPAdjust, &TForm_Velmora::Button_TBPAdjustClick);
+  onReturn(Edit_TBPMass1, &TForm_Velmora::Edit_TBPMass1ReturnPressed);
+  onReturn(Edit_TBPPos1x, &TForm_Velmora::Edit_TBPPos1xReturnPressed);
+  onReturn(Edit_TBPPos1y, &TForm_Velmora::Edit_TBPPos1yReturnPressed);
+  onReturn(Edit_TBPVel1x, &TForm_Velmora::Edit_TBPVel1xReturnPressed);
+  onReturn(Edit_TBPVel1y, &TForm_Velmora::Edit_TBPVel1yReturnPressed);
+  onReturn(Edit_TBPMass2, &TForm_Velmora::Edit_TBPMass2ReturnPressed);
+  onReturn(Edit_TBPPos2x, &TForm_Velmora::Edit_TBPPos2xReturnPressed);
+  onReturn(Edit_TBPPos2y, &TForm_Velmora::Edit_TBPPos2yReturnPressed);
+  onReturn(Edit_TBPVel2x, &TForm_Velmora::Edit_TBPVel2xReturnPressed);
+  onReturn(Edit_TBPVel2y, &TForm_Velmora::Edit_TBPVel2yReturnPressed);
+  onReturn(Edit_TBPMass3, &TForm_Velmora::Edit_TBPMass3ReturnPressed);
+  onReturn(Edit_TBPPos3x, &TForm_Velmora::Edit_TBPPos3xReturnPressed);
+  onReturn(Edit_TBPPos3y, &TForm_Velmora::Edit_TBPPos3yReturnPressed);
+  onReturn(Edit_TBPVel3x, &TForm_Velmora::Edit_TBPVel3xReturnPressed);
+  onReturn(Edit_TBPVel3y, &TForm_Velmora::Edit_TBPVel3yReturnPressed);
+  onClick(CheckBox_TBPAutoStep, &TForm_Velmora::CheckBox_TBPAutoStepClick);
+  onReturn(Edit_TBPStep, &TForm_Velmora::Edit_TBPStepReturnPressed);
+  onReturn(Edit_TBPStepCoef, &TForm_Velmora::Edit_TBPStepCoefReturnPressed);
+  onReturn(Edit_TBPWait, &TForm_Velmora::Edit_TBPWaitReturnPressed);
+  onResize(Panel_TBPAnim, &TForm_Velmora::Panel_TBPAnimResize);
+  onMouse(Image_TBP, &TForm_Velmora::Image_TBPMouseDown, &TForm_Velmora::Image_TBPMouseMove,
+          &TForm_Velmora::Image_TBPMouseUp);
+  onTick(Timer_TBP, &TForm_Velmora::Timer_TBPTimer);
+
+  onClick(Button_MBPAnim, &TForm_Velmora::Button_MBPAnimClick);
+  onClick(Button_MBPReset, &TForm_Velmora::Button_MBPResetClick);
+  onClick(Button_MBPAdjust, &TForm_Velmora::Button_MBPAdjustClick);
+  onReturn(Edit_MBPNumber, &TForm_Velmora::Edit_MBPNumberReturnPressed);
+  // activated: only a user's choice, never a programmatic change, reaches the handler.
+  connect(ComboBox_MBPBodyi, &QComboBox::activated, this,
+          Guarded([this](int) { ComboBox_MBPBodyiChange(ComboBox_MBPBodyi); }));
+  onReturn(Edit_MBPMassi, &TForm_Velmora::Edit_MBPMassiReturnPressed);
+  onReturn(Edit_MBPPosix, &TForm_Velmora::Edit_MBPPosixReturnPressed);
+  onReturn(Edit_MBPPosiy, &TForm_Velmora::Edit_MBPPosiyReturnPressed);
+  onReturn(Edit_MBPVelix, &TForm_Velmora::Edit_MBPVelixReturnPressed);
+  onReturn(Edit_MBPVeliy, &TForm_Velmora::Edit_MBPVeliyReturnPressed);
+  onClick(CheckBox_MBPAutoStep, &TForm_Velmora::CheckBox_MBPAutoStepClick);
+  onReturn(Edit_MBPStep, &TForm_Velmora::Edit_MBPStepReturnPressed);
+  onReturn(Edit_MBPStepCoef, &TForm_Velmora::Edit_MBPStepCoefReturnPressed);
+  onReturn(Edit_MBPWait, &TForm_Velmora::Edit_MBPWaitReturnPressed);
+  onResize(Panel_MBPAnim, &TForm_Velmora::Panel_MBPAnimResize);
+  onMouse(Image_MBP, &TForm_Velmora::Image_MBPMouseDown, &TForm_Velmora::Image_MBPMouseMove,
+          &TForm_Velmora::Image_MBPMouseUp);
+  onTick(Timer_MBP, &TForm_Velmora::Timer_MBPTimer);
+}
+
+// ---- Three-body tab -------------------------------------------------------
+
+void TForm_Velmora::Timer_TBPTimer(QObject* Sender) { threeBodyTab_->Tick(Sender); }
+void TForm_Velmora::Button_TBPAnimClick(QObject*) { threeBodyTab_->RunClick(); }
+void TForm_Velmora::Button_TBPResetClick(QObject* Sender) { threeBodyTab_->ResetClick(Sender); }
+void TForm_Velmora::Button_TBPAdjustClick(QObject* Sender) { threeBodyTab_->AdjustClick(Sender); }
+void TForm_Velmora::CheckBox_TBPAutoStepClick(QObject*) { threeBodyTab_->AutoStepClick(); }
+void TForm_Velmora::Edit_TBPStepReturnPressed(QObject*) { threeBodyTab_->StepReturnPressed(); }
+void TForm_Velmora::Edit_TBPStepCoefReturnPressed(QObject*) { threeBodyTab_->StepCoefReturnPressed(); }
+void TForm_Velmora::Edit_TBPWaitReturnPressed(QObject*) { threeBodyTab_->WaitReturnPressed(); }
+void TForm_Velmora::Panel_TBPAnimResize(QObject* Sender) {
+  ReplaceBitmap(ThreeBodyBitmap, Panel_TBPAnim, Image_TBP);
+  Timer_TBPTimer(Sender);
+}
+void TForm_Velmora::Image_TBPMouseDown(QObject*, Qt::MouseButton Button, int X, int Y) {
+  threeBodyPointer_->Press(Button, X, Y);
+}
+void TForm_Velmora::Image_TBPMouseMove(QObject* Sender, int X, int Y) { threeBodyPointer_->Move(Sender, X, Y); }
+void TForm_Velmora::Image_TBPMouseUp(QObject*, Qt::MouseButton, int, int) { threeBodyPointer_->EndGesture(); }
+
+void TForm_Velmora::Edit_TBPMass1ReturnPressed(QObject* Sender) { CommitThreeBodyMass(Sender, Edit_TBPMass1, 0); }
+void TForm_Velmora::Edit_TBPPos1xReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPPos1x, 0); }
+void TForm_Velmora::Edit_TBPPos1yReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPPos1y, 1); }
+void TForm_Velmora::Edit_TBPVel1xReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPVel1x, 6); }
+void TForm_Velmora::Edit_TBPVel1yReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPVel1y, 7); }
+void TForm_Velmora::Edit_TBPMass2ReturnPressed(QObject* Sender) { CommitThreeBodyMass(Sender, Edit_TBPMass2, 1); }
+void TForm_Velmora::Edit_TBPPos2xReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPPos2x, 2); }
+void TForm_Velmora::Edit_TBPPos2yReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPPos2y, 3); }
+void TForm_Velmora::Edit_TBPVel2xReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPVel2x, 8); }
+void TForm_Velmora::Edit_TBPVel2yReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPVel2y, 9); }
+void TForm_Velmora::Edit_TBPMass3ReturnPressed(QObject* Sender) { CommitThreeBodyMass(Sender, Edit_TBPMass3, 2); }
+void TForm_Velmora::Edit_TBPPos3xReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPPos3x, 4); }
+void TForm_Velmora::Edit_TBPPos3yReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPPos3y, 5); }
+void TForm_Velmora::Edit_TBPVel3xReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPVel3x, 10); }
+void TForm_Velmora::Edit_TBPVel3yReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPVel3y, 11); }
+
+void TForm_Velmora::CommitThreeBodyMass(QObject* Sender, QLineEdit* field, int body) {
+  ThreeBodyModel.Mass[body] = ReadNumber(field);
+  Timer_TBPTimer(Sender);
+}
+
+void TForm_Velmora::CommitThreeBodyState(QObject* Sender, QLineEdit* field, int component) {
+  threeBodyTab_->WriteStateComponent(component, ReadNumber(field));
+  Timer_TBPTimer(Sender);
+}
+
+void TForm_Velmora::RefreshThreeBodyFields() {
+  for (const ThreeBodyStateField& f : kThreeBodyStateFields) ShowNumber(this->*f.field, ThreeBodyModel.State[f.component]);
+}
+
+void TForm_Velmora::ShowThreeBodyDrag(int body, bool velocity) {
+  // The two fields of the dragged body's position or velocity, x then y.
+  const int first = 4 * body + (velocity ? 2 : 0);
+  for (int k = first; k < first + 2; ++k) {
+    const ThreeBodyStateField& f = kThreeBodyStateFields[static_cast<std::size_t>(k)];
+    ShowNumber(this->*f.field, ThreeBodyModel.State[f.component]);
+  }
+}
+
+// ---- Multi-body tab -------------------------------------------------------
+
+void TForm_Velmora::Timer_MBPTimer(QObject* Sender) { multiBodyTab_->Tick(Sender); }
+void TForm_Velmora::Button_MBPAnimClick(QObject*) { multiBodyTab_->RunClick(); }
+void TForm_Velmora::Button_MBPResetClick(QObject* Sender) { multiBodyTab_->ResetClick(Sender); }
+void TForm_Velmora::Button_MBPAdjustClick(QObject* Sender) { multiBodyTab_->AdjustClick(Sender); }
+void TForm_Velmora::CheckBox_MBPAutoStepClick(QObject*) { multiBodyTab_->AutoStepClick(); }
+void TForm_Velmora::Edit_MBPStepReturnPressed(QObject*) { multiBodyTab_->StepReturnPressed(); }
+void TForm_Velmora::Edit_MBPStepCoefReturnPressed(QObject*) { multiBodyTab_->StepCoefReturnPressed(); }
+void TForm_Velmora::Edit_MBPWaitReturnPressed(QObject*) { multiBodyTab_->WaitReturnPressed(); }
+void TForm_Velmora::Panel_MBPAnimResize(QObject* Sender) {
+  ReplaceBitmap(MultiBodyBitmap, Panel_MBPAnim, Image_MBP);
+  Timer_MBPTimer(Sender);
+}
+void TForm_Velmora::Image_MBPMouseDown(QObject*, Qt::MouseButton Button, int X, int Y) {
+  multiBodyPointer_->Press(Button, X, Y);
+}
+void TForm_Velmora::Image_MBPMouseMove(QObject* Sender, int X, int Y) { multiBodyPointer_->Move(Sender, X, Y); }
+void TForm_Velmora::Image_MBPMouseUp(QObject*, Qt::MouseButton, int, int) { multiBodyPointer_->EndGesture(); }
+
+void TForm_Velmora::Edit_MBPNumberReturnPressed(QObject* Sender) {
+  const std::int32_t n = ReadInteger(Edit_MBPNumber);
+  if (n <= 0) {
+    ShowInteger(Edit_MBPNumber, MultiBodyModel.Count);
+    return;
+  }
+  // Everything that can be refused is settled before anything changes.
+  CheckBodyCount(n);
+  QStringList entries;
+  entries.reserve(n + 1);
+  for (std::int32_t k = 1; k <= n; ++k) entries.append(QStringLiteral("body #%1").arg(k));
+  entries.append(QStringLiteral("body #*"));
+  Resize(MultiBodyModel, n);
+  // No drag target may name a body of the system just replaced.
+  multiBodyPointer_->EndGesture();
+  ComboBox_MBPBodyi->clear();
+  ComboBox_MBPBodyi->addItems(entries);
+  ComboBox_MBPBodyi->setCurrentIndex(0);
+  Button_MBPResetClick(nullptr);
+  Button_MBPAdjustClick(Sender);
+}
+
+void TForm_Velmora::ComboBox_MBPBodyiChange(QObject*) {
+  const int i = ComboBox_MBPBodyi->currentIndex();
+  const int n = MultiBodyModel.Count;
+  if (i < 0 || i >= n) return;  // "body #*" or no entry: the fields keep what they show
+  const double* state = MultiBodyModel.State;
+  ShowNumber(Edit_MBPMassi, MultiBodyModel.Mass[i]);
+  ShowNumber(Edit_MBPPosix, state[PositionIndex(i)]);
+  ShowNumber(Edit_MBPPosiy, state[PositionIndex(i) + 1]);
+  ShowNumber(Edit_MBPVelix, state[VelocityIndex(i, n)]);
+  ShowNumber(Edit_MBPVeliy, state[VelocityIndex(i, n) + 1]);
+}
+
+void TForm_Velmora::Edit_MBPMassiReturnPressed(QObject* Sender) { CommitMultiBodyField(Sender, Edit_MBPMassi, BodyValue::Mass); }
+void TForm_Velmora::Edit_MBPPosixReturnPressed(QObject* Sender) { CommitMultiBodyField(Sender, Edit_MBPPosix, BodyValue::PositionX); }
+void TForm_Velmora::Edit_MBPPosiyReturnPressed(QObject* Sender) { CommitMultiBodyField(Sender, Edit_MBPPosiy, BodyValue::PositionY); }
+void TForm_Velmora::Edit_MBPVelixReturnPressed(QObject* Sender) { CommitMultiBodyField(Sender, Edit_MBPVelix, BodyValue::VelocityX); }
+void TForm_Velmora::Edit_MBPVeliyReturnPressed(QObject* Sender) { CommitMultiBodyField(Sender, Edit_MBPVeliy, BodyValue::VelocityY); }
+
+void TForm_Velmora::CommitMultiBodyField(QObject* Sender, QLineEdit* field, BodyValue value) {
+  const int selected = ComboBox_MBPBodyi->currentIndex();
+  const double typed = ReadNumber(field);
+  const int n = MultiBodyModel.Count;
+  if (selected < 0 || selected > n) return;  // a selector without a current entry names no body
+  // One body, or all of them for "body #*".
+  const int first = selected < n ? selected : 0;
+  const int last = selected < n ? selected : n - 1;
+  for (int body = first; body <= last; ++body) {
+    switch (value) {
+      case BodyValue::Mass: MultiBodyModel.Mass[body] = typed; break;
+      case BodyValue::PositionX: multiBodyTab_->WriteStateComponent(PositionIndex(body), typed); break;
+      case BodyValue::PositionY: multiBodyTab_->WriteStateComponent(PositionIndex(body) + 1, typed); break;
+      case BodyValue::VelocityX: multiBodyTab_->WriteStateComponent(VelocityIndex(body, n), typed); break;
+      case BodyValue::VelocityY: multiBodyTab_->WriteStateComponent(VelocityIndex(body, n) + 1, typed); break;
+    }
+  }
+  Timer_MBPTimer(Sender);
+}
+
+// ---- Both tabs --------------------------------------------------------------
+
+void TForm_Velmora::ReplaceBitmap(std::unique_ptr<QImage>& bitmap, QWidget* panel, Image* image) {
+  auto fresh = std::make_unique<QImage>(panel->width(), panel->height(), QImage::Format_RGB32);
+  image->SetPicture(*fresh);
+  bitmap = std::move(fresh);  // the previous bitmap is released here
+}

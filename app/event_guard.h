@@ -1,0 +1,28 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <utility>
+
+/// Where an error that escapes an event handler is shown: a message box in the
+/// program, a recorder in tests.
+using ErrorDisplay = std::function<void(const std::string& message)>;
+
+void SetErrorDisplay(ErrorDisplay display);
+void ShowError(const std::string& message);
+
+/// Wraps an event handler so that an exception escaping it is shown by the
+/// error display and the event loop goes on; Qt lets no exception cross it.
+template <class Handler>
+auto Guarded(Handler handler) {
+  return [handler = std::move(handler)](auto&&... args) {
+    try {
+      handler(std::forward<decltype(args)>(args)...);
+    } catch (const std::exception& e) {
+      ShowError(e.what());
+    } catch (...) {
+      ShowError("");
+    }
+  };
+}

@@ -1,0 +1,55 @@
+#include "image.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+Image::Image(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+Canvas& Image::GetCanvas() {
+  if (picture_.isNull() && width() > 0 && height() > 0) {
+    picture_ = QImage(width(), height(), QImage::Format_RGB32);
+    picture_.fill(Qt::white);
+  }
+  if (!canvas_.Painting()) update();  // a frame begins: show it when it is done
+  return canvas_;
+}
+
+void Image::SetPicture(const QImage& bitmap) {
+  canvas_.Finish();
+  picture_ = bitmap.copy();
+  update();
+}
+
+const QImage& Image::Picture() {
+  canvas_.Finish();
+  return picture_;
+}
+
+void Image::paintEvent(QPaintEvent* /*event*/) {
+  canvas_.Finish();
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().window());
+  if (!picture_.isNull()) painter.drawImage(0, 0, picture_);
+}
+
+namespace {
+// Pointer positions arrive as fractional device-independent pixels; handlers
+// take whole pixels, truncated like every other screen coordinate.
+int Pixel(qreal v) { return static_cast<int>(std::trunc(v)); }
+}  // namespace
+
+void Image::mousePressEvent(QMouseEvent* event) {
+  emit MouseDown(event->button(), Pixel(event->position().x()), Pixel(event->position().y()));
+}
+
+void Image::mouseMoveEvent(QMouseEvent* event) {
+  emit MouseMove(Pixel(event->position().x()), Pixel(event->position().y()));
+}
+
+void Image::mouseReleaseEvent(QMouseEvent* event) {
+  emit MouseUp(event->button(), Pixel(event->position().x()), Pixel(event->position().y()));
+}

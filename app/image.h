@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "canvas.h"
+#include "qt_canvas.h"
+
+/// A drawing area that owns its picture, shows it, hands out a canvas that
+/// paints into it, and reports pointer presses, moves and releases with the
+/// button and the integer pixel position (moves also without a button held).
+class Image : public QWidget, public DrawingSurface {
+  Q_OBJECT
+
+ public:
+  explicit Image(QWidget* parent = nullptr);
+
+  int Width() const override { return width(); }
+  int Height() const override { return height(); }
+  /// The canvas of the picture; an image without a picture first gets a blank
+  /// one of its current size.
+  Canvas& GetCanvas() override;
+
+  /// Makes a copy of bitmap the picture shown.
+  void SetPicture(const QImage& bitmap);
+  const QImage& Picture();
+
+ signals:
+  void MouseDown(Qt::MouseButton button, int x, int y);
+  void MouseMove(int x, int y);
+  void MouseUp(Qt::MouseButton button, int x, int y);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QImage picture_;
+  QtCanvas canvas_{picture_};
+};

@@ -1,0 +1,106 @@
+#include "simulation_tab.h"
+
+#include "field_text.h"
+#include "tab_model.h"
+
+template <class Model>
+SimulationTab<Model>::SimulationTab(Model& model, ViewTransform& view, RunControls controls)
+    : model_(model), view_(view), controls_(controls) {}
+
+template <class Model>
+void SimulationTab<Model>::Tick(QObject* sender) {
+  Timer& timer = *controls_.timer;
+  const bool wasEnabled = timer.Enabled();
+  timer.SetEnabled(false);
+  DrawScene(model_, view_);
+  if (sender == &timer) {
+    try {
+      Advance(model_);
+    } catch (...) {
+      // The clock stays stopped; the button and the fields must not claim
+      // otherwise, and no further tick repeats the failure.
+      Stopped();
+      throw;
+    }
+  }
+  timer.SetEnabled(wasEnabled);
+}
+
+template <class Model>
+void SimulationTab<Model>::RunClick() {
+  Timer& timer = *controls_.timer;
+  timer.SetEnabled(!timer.Enabled());
+  if (timer.Enabled()) {
+    controls_.run->setText("Disable");
+    return;
+  }
+  Stopped();
+}
+
+template <class Model>
+void SimulationTab<Model>::Stopped() {
+  controls_.run->setText("Active");
+  refreshBodyFields(controls_.run);
+  if (model_.AutoStep != 0) ShowNumber(controls_.step, model_.Step);
+}
+
+template <class Model>
+void SimulationTab<Model>::ResetClick(QObject* sender) {
+  CopyVector(4 * BodyCount(model_), model_.InitialState, model_.State);
+  refreshBodyFields(sender);
+  model_.StepCount = 0;
+  model_.Time = 0.0;
+  if (sender != nullptr) Tick(sender);
+}
+
+template <class Model>
+void SimulationTab<Model>::AdjustClick(QObject* sender) {
+  FitView(model_.State, BodyCount(model_), model_.ViewTopLeft, model_.ViewBottomRight);
+  if (sender != nullptr && !Running()) Tick(sender);
+}
+
+template <class Model>
+void SimulationTab<Model>::StepReturnPressed() {
+  model_.Step = ReadNumber(controls_.step);
+}
+
+template <class Model>
+void SimulationTab<Model>::StepCoefReturnPressed() {
+  model_.StepCoef = ReadNumber(controls_.stepCoef);
+}
+
+template <class Model>
+void SimulationTab<Model>::WaitReturnPressed() {
+  controls_.timer->SetInterval(ReadInteger(controls_.wait));
+}
+
+template <class Model>
+void SimulationTab<Model>::AutoStepClick() {
+  if (model_.AutoStep != 0) ShowNumber(controls_.step, model_.Step);
+  model_.AutoStep = controls_.autoStep->isChecked() ? 1 : 0;
+  EnableStepFields();
+}
+
+template <class Model>
+void SimulationTab<Model>::EnableStepFields() {
+  controls_.step->setEnabled(model_.AutoStep == 0);
+  controls_.stepCoef->setEnabled(model_.AutoStep != 0);
+}
+
+template <class Model>
+void SimulationTab<Model>::ShowSettings() {
+  controls_.autoStep->setChecked(model_.AutoStep != 0);
+  ShowNumber(controls_.step, model_.Step);
+  ShowNumber(controls_.stepCoef, model_.StepCoef);
+  EnableStepFields();
+  ShowInteger(controls_.wait, controls_.timer->Interval());
+}
+
+template <class Model>
+void SimulationTab<Model>::WriteStateComponent(int index, double value) {
+  model_.State[index] = value;
+  if (!Running()) model_.InitialState[index] = value;
+}
+
+template class SimulationTab<ThreeBodyModel>;
+template class SimulationTab<MultiBodyModel>;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QObject>
+#include <QPushButton>
+#include <functional>
+
+#include "timer.h"
+#include "view_transform.h"
+
+/// The controls around one tab's clock.
+struct RunControls {
+  Timer* timer;
+  QPushButton* run;
+  QLineEdit* step;
+  QLineEdit* stepCoef;
+  QLineEdit* wait;
+  QCheckBox* autoStep;
+};
+
+/// The behaviour both tabs share: the tick protocol, the run controls, Reset,
+/// Adjust and committing a typed state component. The window's named handlers
+/// are thin entry points into it.
+template <class Model>
+class SimulationTab {
+ public:
+  SimulationTab(Model& model, ViewTransform& view, RunControls controls);
+
+  /// Shows the body fields from State (run button on stopping, Reset).
+  std::function<void(QObject* sender)> refreshBodyFields;
+
+  Model& model() { return model_; }
+  ViewTransform& view() { return view_; }
+  /// The clock runs exactly when its timer is enabled.
+  bool Running() const { return controls_.timer->Enabled(); }
+
+  /// Draws the scene and, when the sender is this tab's timer, takes one step.
+  /// A failed step stops the clock and shows State in the fields before the
+  /// error goes on to the error box.
+  void Tick(QObject* sender);
+  void RunClick();
+  void ResetClick(QObject* sender);
+  void AdjustClick(QObject* sender);
+  void StepReturnPressed();
+  void StepCoefReturnPressed();
+  void WaitReturnPressed();
+  void AutoStepClick();
+  /// Auto-step box, step, coefficient, their enabled states and the wait, as
+  /// the window shows them at start.
+  void ShowSettings();
+
+  /// Writes a state component and, while the clock is stopped, the same
+  /// component of the reset snapshot.
+  void WriteStateComponent(int index, double value);
+
+ private:
+  void Stopped();
+  void EnableStepFields();
+
+  Model& model_;
+  ViewTransform& view_;
+  RunControls controls_;
+};
