@@ -1,0 +1,227 @@
+#include <algorithm>
+#include <iterator>
+
+#include "form_fixture.h"
+#include "number_text.h"
+#include "scene_drawing.h"
+
+namespace {
+
+bool WaitForSteps(const std::int32_t& stepCount, int steps) {
+  return QTest::qWaitFor([&] { return stepCount >= steps; }, 5000);
+}
+
+Point2D Mapped(const ViewTransform& view, double x, double y) {
+  Point2D p(x, y);
+  view.MapPoint(p);
+  return p;
+}
+
+}  // namespace
+
+TEST_F(FormTest, RunningTicksDrawThenStepAndStoppingShowsTheState) {
+  TForm_Velmora& f = *form;
+  Click(f.Button_TBPAnim);
+  EXPECT_EQ(f.Button_TBPAnim->text(), "Disable");
+  EXPECT_EQ(f.ThreeBodyModel.StepCount, 0) << "the first step comes one wait later";
+  ASSERT_TRUE(WaitForSteps(f.ThreeBodyModel.StepCount, 3));
+  Click(f.Button_TBPAnim);
+  EXPECT_EQ(f.Button_TBPAnim->text(), "Active");
+  EXPECT_FALSE(f.Timer_TBP->Enabled());
+  const int steps = f.ThreeBodyModel.StepCount;
+  QTest::qWait(50);
+  EXPECT_EQ(f.ThreeBodyModel.StepCount, steps);
+
+  // The fields show the state after the last step ...
+  EXPECT_EQ(f.Edit_TBPPos1x->text().toStdString(), FloatToText(f.ThreeBodyModel.State[0]));
+  EXPECT_EQ(f.Edit_TBPVel3y->text().toStdString(), FloatToText(f.ThreeBodyModel.State[11]));
+  // ... while the picture still shows the state before it.
+  ThreeBodyModel replay;
+  std::copy(std::begin(replay.InitialState), std::end(replay.InitialState), replay.State);
+  for (int i = 0; i < steps - 1; ++i) Advance(replay);
+  const Point2D drawn = Mapped(f.ThreeBodyView, replay.State[0], replay.State[1]);
+  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, drawn.x);
+  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].y, drawn.y);
+}
+
+TEST_F(FormTest, TwoPressesWithoutATickTakeNoStepButRefreshTheFields) {
+  TForm_Velmora& f = *form;
+  f.Edit_TBPPos2x->setText("typed, not committed");
+  Click(f.Button_TBPAnim);
+  Click(f.Button_TBPAnim);
+  EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
+  EXPECT_EQ(f.Edit_TBPPos2x->text(), "0.5");
+  EXPECT_EQ(f.Edit_TBPPos2x->cursorPosition(), 0);
+}
+
+TEST_F(FormTest, BothClocksRunAtOnceAndTheHiddenTabKeepsStepping) {
+  TForm_Velmora& f = *form;
+  Click(f.Button_TBPAnim);
+  f.Button_MBPAnim->click();  // the multi-body tab is hidden
+  ASSERT_TRUE(WaitForSteps(f.ThreeBodyModel.StepCount, 3));
+  ASSERT_TRUE(WaitForSteps(f.MultiBodyModel.StepCount, 3));
+  EXPECT_EQ(f.Button_MBPAnim->text(), "Disable");
+}
+
+TEST_F(FormTest, ResetWhileRunningJumpsToTheSnapshotAndRedrawsAtOnce) {
+  TForm_Velmora& f = *form;
+  Click(f.Button_TBPAnim);
+  ASSERT_TRUE(WaitForSteps(f.ThreeBodyModel.StepCount, 3));
+  f.Timer_TBP->blockSignals(true);  // hold the next tick while we look
+  Click(f.Button_TBPReset);
+  EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
+  EXPECT_EQ(f.ThreeBodyModel.Time, 0.0);
+  EXPECT_TRUE(std::equal(std::begin(f.ThreeBodyModel.State), std::end(f.ThreeBodyModel.State),
+                         std::begin(f.ThreeBodyModel.InitialState)));
+  const Point2D snapshot = Mapped(f.ThreeBodyView, -0.5, 0.0);
+  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, snapshot.x);
+  EXPECT_EQ(f.Edit_TBPPos1x->text(), "-0.5");
+  EXPECT_TRUE(f.Timer_TBP->Enabled()) << "Reset neither starts nor stops the clock";
+  f.Timer_TBP->blockSignals(false);
+}
+
+TEST_F(FormTest, ResetWithoutSenderRestoresButDrawsNothing) {
+  TForm_Velmora& f = *form;
+  f.ThreeBodyModel.State[0] = 0.25;
+  f.Timer_TBPTimer(f.Button_TBPAdjust);
+  const Point2D drawn = f.ThreeBodyModel.BodyScreen[0];
+  f.ThreeBodyModel.StepCount = 7;
+  f.Button_TBPResetClick(nullptr);
+  EXPECT_EQ(f.ThreeBodyModel.State[0], -0.5);
+  EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
+  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, drawn.x);
+}
+
+TEST_F(FormTest, StepCoefficientAndWaitFieldsTakeTheTypedValue) {
+  TForm_Velmora& f = *form;
+  Type(f.Edit_TBPStep, "-0.001");
+  EXPECT_EQ(f.ThreeBodyModel.Step, -0.001);
+  Type(f.Edit_MBPWait, "25");
+  EXPECT_EQ(f.Timer_MBP->Interval(), 25);
+  Click(f.CheckBox_MBPAutoStep);
+  Type(f.Edit_MBPStepCoef, "0.5");
+  EXPECT_EQ(f.MultiBodyModel.StepCoef, 0.5);
+  EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(FormTest, TextThatDoesNotParseChangesNothingAndShowsTheMessage) {
+  TForm_Velmora& f = *form;
+  const struct {
+    QLineEdit* field;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {f.Edit_TBPStep, "1,5", "'1,5' は浮動小数点数ではありません"},
+      {f.Edit_MBPStep, "", "'' は浮動小数点数ではありません"},
+      {f.Edit_TBPWait, "10ms", "'10ms' は整数ではありません"},
+      {f.Edit_MBPWait, "1.5", "'1.5' は整数ではありません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    errors.clear();
+    Type(c.field, c.text);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], c.message);
+    EXPECT_EQ(c.field->text(), c.text);
+  }
+  EXPECT_EQ(f.ThreeBodyModel.Step, 0.0025);
+  EXPECT_EQ(f.MultiBodyModel.Step, 0.0025);
+  EXPECT_EQ(f.Timer_TBP->Interval(), 10);
+  EXPECT_EQ(f.Timer_MBP->Interval(), 10);
+}
+
+TEST_F(FormTest, AutoStepSwapsTheEditableFieldAndShowsTheAdaptedStep) {
+  TForm_Velmora& f = *form;
+  Click(f.CheckBox_TBPAutoStep);
+  EXPECT_EQ(f.ThreeBodyModel.AutoStep, 1);
+  EXPECT_FALSE(f.Edit_TBPStep->isEnabled());
+  EXPECT_TRUE(f.Edit_TBPStepCoef->isEnabled());
+  EXPECT_EQ(f.Edit_TBPStep->text(), "0.0025") << "turning it on does not write the field";
+
+  Click(f.Button_TBPAnim);
+  ASSERT_TRUE(WaitForSteps(f.ThreeBodyModel.StepCount, 2));
+  Click(f.Button_TBPAnim);
+  const double adapted = f.ThreeBodyModel.Step;
+  EXPECT_NE(adapted, 0.0025);
+  EXPECT_EQ(f.Edit_TBPStep->text().toStdString(), FloatToText(adapted)) << "stopping shows the adapted step";
+
+  const int steps = f.ThreeBodyModel.StepCount;
+  const double time = f.ThreeBodyModel.Time;
+  f.Edit_TBPStep->setText("stale");
+  Click(f.CheckBox_TBPAutoStep);
+  EXPECT_EQ(f.ThreeBodyModel.AutoStep, 0);
+  EXPECT_EQ(f.Edit_TBPStep->text().toStdString(), FloatToText(adapted)) << "turning it off writes the step";
+  EXPECT_TRUE(f.Edit_TBPStep->isEnabled());
+  EXPECT_FALSE(f.Edit_TBPStepCoef->isEnabled());
+  EXPECT_EQ(f.ThreeBodyModel.StepCount, steps);
+  EXPECT_EQ(f.ThreeBodyModel.Time, time);
+}
+
+TEST_F(FormTest, AFailedStepShowsOneErrorStopsTheClockAndKeepsTheState) {
+  TForm_Velmora& f = *form;
+  Type(f.Edit_TBPPos2x, "-0.5");  // body 2 onto body 1
+  double before[12];
+  std::copy(std::begin(f.ThreeBodyModel.State), std::end(f.ThreeBodyModel.State), before);
+  Click(f.Button_TBPAnim);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 5000));
+  QTest::qWait(100);
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_FALSE(f.Timer_TBP->Enabled());
+  EXPECT_EQ(f.Button_TBPAnim->text(), "Active");
+  EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(f.ThreeBodyModel.State)));
+  EXPECT_EQ(f.ThreeBodyModel.StepCount, 1) << "the failed step was already counted";
+  EXPECT_EQ(f.Edit_TBPPos2x->text(), "-0.5");
+  Click(f.Button_TBPAnim);
+  EXPECT_EQ(f.Button_TBPAnim->text(), "Disable") << "the next press starts the clock again";
+}
+
+TEST_F(FormTest, AWaitOfZeroOrBelowRunsFlatOutAndStaysResponsive) {
+  TForm_Velmora& f = *form;
+  for (const char* wait : {"0", "-5"}) {
+    SCOPED_TRACE(wait);
+    Type(f.Edit_TBPWait, wait);
+    Click(f.Button_TBPReset);
+    Click(f.Button_TBPAnim);
+    ASSERT_TRUE(WaitForSteps(f.ThreeBodyModel.StepCount, 50));
+    // Input still gets through between ticks.
+    Type(f.Edit_TBPMass1, "0.75");
+    EXPECT_EQ(f.ThreeBodyModel.Mass[0], 0.75);
+    Click(f.Button_TBPAnim);
+    EXPECT_FALSE(f.Timer_TBP->Enabled());
+  }
+}
+
+TEST_F(FormTest, AdjustRedrawsOnlyWhileTheClockIsStopped) {
+  TForm_Velmora& f = *form;
+  f.ThreeBodyModel.State[0] = -3.0;  // bodies now span x -3 .. 0.5, y 0 .. 0.75
+  Click(f.Button_TBPAdjust);
+  EXPECT_EQ(f.ThreeBodyModel.ViewTopLeft.x, -3.875);
+  EXPECT_EQ(f.ThreeBodyModel.ViewTopLeft.y, 3.0);
+  EXPECT_EQ(f.ThreeBodyModel.ViewBottomRight.x, 1.375);
+  const Point2D redrawn = Mapped(f.ThreeBodyView, -3.0, 0.0);
+  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, redrawn.x);
+  EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
+
+  Click(f.Button_TBPAnim);
+  f.Timer_TBP->blockSignals(true);
+  const Point2D before = f.ThreeBodyModel.BodyScreen[0];
+  f.ThreeBodyModel.State[0] = 3.0;
+  Click(f.Button_TBPAdjust);
+  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, before.x) << "the next tick draws the new view";
+  EXPECT_NEAR(f.ThreeBodyModel.ViewBottomRight.x, 3.775, 1e-3);  // x -0.1 .. 3: centre 1.45, side 4.65
+  f.Timer_TBP->blockSignals(false);
+}
+
+TEST_F(FormTest, APanelResizeRedrawsWithoutAStep) {
+  TForm_Velmora& f = *form;
+  f.resize(900, 700);
+  QApplication::processEvents();
+  EXPECT_EQ(f.ThreeBodyBitmap->size(), f.Panel_TBPAnim->size());
+  EXPECT_EQ(f.Image_TBP->Picture().size(), f.Panel_TBPAnim->size());
+  const Point2D centre = Mapped(f.ThreeBodyView, -0.5, 0.0);
+  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, centre.x);
+  EXPECT_EQ(f.ThreeBodyView.ScreenBottomRight.y - f.ThreeBodyView.ScreenTopLeft.y,
+            std::min(f.Image_TBP->width(), f.Image_TBP->height()));
+  EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
+}
