@@ -87,7 +87,7 @@ void MultiBodyAdvance_Adaptive(benchmark::State& state) { BenchAdvance(state, 1)
 
 BENCHMARK(MultiBodyDerivative_Literal)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyDerivative)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyDerivative_OneThread)->Arg(100)->Arg(256)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyDerivative_TwoThreads)->Arg(100)->Arg(256)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MultiBodyDerivative_OneThread)->Arg(256)->Arg(512)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MultiBodyDerivative_TwoThreads)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyAdvance_Fixed)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyAdvance_Adaptive)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -11,8 +11,9 @@ enum class MultiBodyKernelPath { kSse2, kAvx2, kAvx512 };
 /// kAuto splits from kMultiBodySplitThreshold bodies on.
 enum class MultiBodyThreading { kAuto, kSingle, kSplit };
 
-/// Below this count the helper thread's hand-over costs more than it saves.
-inline constexpr int kMultiBodySplitThreshold = 256;
+/// Below this count the helper thread's hand-over (some 20 to 30 us) costs
+/// more than it saves: measured even near 300 bodies on two cores.
+inline constexpr int kMultiBodySplitThreshold = 384;
 
 /// Whether this processor (and its operating system) runs path.
 bool MultiBodyKernelPathSupported(MultiBodyKernelPath path);
