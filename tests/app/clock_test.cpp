@@ -225,3 +225,24 @@ TEST_F(FormTest, APanelResizeRedrawsWithoutAStep) {
             std::min(f.Image_TBP->width(), f.Image_TBP->height()));
   EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
 }
+
+TEST_F(FormTest, FarAwayBodiesHugeDiscsAndZeroSizedAreasDrawWithoutError) {
+  TForm_Velmora& f = *form;
+  Type(f.Edit_TBPPos3x, "1e300");
+  Type(f.Edit_TBPVel1x, "-1e300");
+  Type(f.Edit_TBPMass2, "1e8");
+  Type(f.Edit_TBPMass1, "-1e300");
+  EXPECT_TRUE(errors.empty());
+  // Body 2's disc covers the whole picture in its colour.
+  EXPECT_EQ(f.Image_TBP->Picture().pixelColor(5, 5), QColor(0, 255, 0));
+
+  f.resize(1, 1);  // the smallest the window allows leaves the drawing areas no room
+  QApplication::processEvents();
+  ASSERT_EQ(f.Image_TBP->width() * f.Image_TBP->height(), 0) << f.Image_TBP->width() << "x" << f.Image_TBP->height();
+  f.Timer_TBPTimer(f.Button_TBPAdjust);
+  Click(f.Button_TBPAdjust);
+  EXPECT_TRUE(errors.empty());
+  f.resize(640, 480);
+  QApplication::processEvents();
+  EXPECT_EQ(f.ThreeBodyBitmap->size(), f.Panel_TBPAnim->size());
+}
