@@ -13,6 +13,8 @@ constexpr double kVelocityFactor = 7.0;  // undoes the handle's -1/7 of the draw
 constexpr int kIdle = -1;
 constexpr int kPanning = 0;
 
+bool IsFinite(const Point2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 double SquareDistance(const Point2D& a, const Point2D& b) {
   return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
 }
@@ -54,36 +56,40 @@ void PointerGestures<Model>::Move(QObject* sender, int x, int y) {
   }
   const Point2D pointer(x, y);
   const ViewTransform& view = tab_.view();
+  // A view whose determinant rounds to zero (a zero-sized drawing area, or a
+  // world square of astronomic size) has no usable inverse: such a move is
+  // ignored rather than writing infinities or NaN into the model.
   if (target == kPanning) {
     Point2D shift = model.DragAnchor;
     shift.Subtract(pointer);
     view.UnmapVector(shift);
-    model.ViewTopLeft.Add(shift);
-    model.ViewBottomRight.Add(shift);
+    Point2D topLeft = model.ViewTopLeft;
+    Point2D bottomRight = model.ViewBottomRight;
+    topLeft.Add(shift);
+    bottomRight.Add(shift);
+    if (!IsFinite(topLeft) || !IsFinite(bottomRight)) return;
+    model.ViewTopLeft = topLeft;
+    model.ViewBottomRight = bottomRight;
     model.DragAnchor = pointer;
-  } else if (target <= n) {
-    const int body = target - 1;
-    Point2D position = pointer;
-    view.UnmapPoint(position);
-    model.State[PositionIndex(body)] = position.x;
-    model.State[PositionIndex(body) + 1] = position.y;
-    showDraggedBody(body, false);
-    if (!tab_.Running()) {
-      model.InitialState[PositionIndex(body)] = position.x;
-      model.InitialState[PositionIndex(body) + 1] = position.y;
-    }
   } else {
-    const int body = target - n - 1;
-    Point2D handle = pointer;
-    handle.Subtract(model.BodyScreen[body]);
-    view.UnmapVector(handle);
-    const int v = VelocityIndex(body, n);
-    model.State[v] = -kVelocityFactor * handle.x;
-    model.State[v + 1] = -kVelocityFactor * handle.y;
-    showDraggedBody(body, true);
+    const bool velocity = target > n;
+    const int body = velocity ? target - n - 1 : target - 1;
+    Point2D value = pointer;
+    if (velocity) {
+      value.Subtract(model.BodyScreen[body]);
+      view.UnmapVector(value);
+      value.Set(-kVelocityFactor * value.x, -kVelocityFactor * value.y);
+    } else {
+      view.UnmapPoint(value);
+    }
+    if (!IsFinite(value)) return;
+    const int index = velocity ? VelocityIndex(body, n) : PositionIndex(body);
+    model.State[index] = value.x;
+    model.State[index + 1] = value.y;
+    showDraggedBody(body, velocity);
     if (!tab_.Running()) {
-      model.InitialState[v] = model.State[v];
-      model.InitialState[v + 1] = model.State[v + 1];
+      model.InitialState[index] = value.x;
+      model.InitialState[index + 1] = value.y;
     }
   }
   if (!tab_.Running()) tab_.Tick(sender);

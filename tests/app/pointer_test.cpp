@@ -569,3 +569,23 @@ TEST_F(PointerFormTest, MovesWithNoButtonHeldChangeNothing) {
   EXPECT_EQ(tab.model.ViewTopLeft.y, topLeft.y);
   EXPECT_EQ(f.Edit_TBPPos1x->text(), "-0.5");
 }
+
+TEST_F(PointerFormTest, AViewTooLargeToInvertIgnoresTheMoveInsteadOfCorruptingTheState) {
+  TForm_Velmora& f = *form;
+  auto tab = ThreeBodyTab(f);
+  // Bodies 1e300 apart: the fitted square's scale squared rounds to zero.
+  Type(f.Edit_TBPPos3x, "1e300");
+  Click(f.Button_TBPAdjust);
+  ASSERT_EQ(tab.view.m11 * tab.view.m22 - tab.view.m21 * tab.view.m12, 0.0);
+  const std::vector<double> state = tab.State();
+  const Point2D topLeft = tab.model.ViewTopLeft;
+  for (QPoint start : {Pixel(tab.model.BodyScreen[0]), QPoint(5, 5)}) {  // a body (or its handle), then a pan
+    Press(f.Image_TBP, start);
+    MoveTo(f.Image_TBP, start + QPoint(7, 9));
+    Release(f.Image_TBP, start + QPoint(7, 9));
+  }
+  EXPECT_EQ(tab.State(), state);
+  EXPECT_EQ(tab.model.ViewTopLeft.x, topLeft.x);
+  EXPECT_EQ(tab.model.ViewTopLeft.y, topLeft.y);
+  EXPECT_TRUE(errors.empty());
+}
