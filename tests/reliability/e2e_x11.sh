@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# End to end on a real X server: start the program under Xvfb, type into a
+# field, run the clock, drag a body and close the window the way a window
+# manager does (WM_DELETE_WINDOW). Checks the picture at each step, the exit
+# code and that no sanitizer reported anything.
+#   e2e_x11.sh /path/to/velmora
+# Exit code 77 (skipped) only when a tool it needs is missing.
+set -euo pipefail
+
+program=${1:?usage: e2e_x11.sh /path/to/velmora}
+
+for tool in xvfb-run xdotool import convert compare python3; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIPPED: $tool is not installed (scripts/velmora.sh installs xvfb, xdotool and imagemagick)"
+    exit 77
+  fi
+done
+
+if [ -z "${VELMORA_E2E_DISPLAY_READY:-}" ]; then
+  export VELMORA_E2E_DISPLAY_READY=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  # VELMORA_E2E_SHOTS names a folder that keeps the screenshots of a failed run.
+  if [ -n "${VELMORA_E2E_SHOTS:-}" ]; then
+    mkdir -p "$VELMORA_E2E_SHOTS" && cp "$work"/*.png "$VELMORA_E2E_SHOTS"/ 2>/dev/null || true
+  fi
+  if [ -s "$work/stderr" ]; then
+    echo "--- program stderr ---" >&2
+    cat "$work/stderr" >&2
+  fi
+  exit 1
+}
+
+shot() { import -window root "$work/$1.png"; }
+
+# Bounding box "w h x y" of the pixels of one exact colour, or nothing; only
+# right of and below the optional corner "x y" (screen coordinates throughout).
+colour_box() {
+  local left=${3:-0} top=${4:-0}
+  convert "$work/$1.png" -crop "+${left}+${top}" +repage -fill black +opaque "$2" -fill white -opaque "$2" \
+    -format '%@\n' info: |
+    sed -n 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\1 \2 \3 \4/p' |
+    { read -r w h x y && echo "$w $h $((x + left)) $((y + top))"; } || true
+}
+
+# Number of differing pixels of two shots within the box "w h x y".
+differing_pixels() {
+  local w h x y
+  read -r w h x y <<<"$3"
+  compare -metric AE -crop "${w}x${h}+${x}+${y}" "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1 || true
+}
+
+# Clock, dragging and typing all happen on the real X server here, not offscreen.
+QT_QPA_PLATFORM=xcb "$program" 2>"$work/stderr" &
+pid=$!
+
+wid=""
+for _ in $(seq 100); do
+  wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1 || true)
+  [ -n "$wid" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no visible window named Velmora within 10 s"
+# Without a window manager nobody gives the window the keyboard: take it.
+xdotool windowfocus --sync "$wid"
+sleep 0.5  # first paint
+
+position=$(xdotool getwindowgeometry "$wid" | sed -n 's/^ *Position: \([0-9]*,[0-9]*\).*/\1/p')
+[ "$position" = "192,113" ] || fail "window at $position, not at 192,113"
+
+# The drawing area is the grey picture right of the 204-pixel control column;
+# the controls sit at fixed places from the column's top-left corner.
+shot start
+# Text in the control column may hold a pixel of the same grey: look right of it.
+read -r area_w area_h area_x area_y <<<"$(colour_box start '#808080' $((192 + 204)) 113)" || true
+[ -n "${area_w:-}" ] && [ "$area_w" -gt 100 ] && [ "$area_h" -gt 100 ] || fail "no grey drawing area on the screen"
+area="$area_w $area_h $area_x $area_y"
+panel_x=$((area_x - 204))
+panel_y=$area_y
+click() { xdotool mousemove "$((panel_x + $1))" "$((panel_y + $2))" click 1; sleep 0.3; }
+run_button=(37 12)
+reset_button=(117 12)
+velocity_1y=(158 135)  # group "body #1" at (0, 64), its field at (124, 61)
+
+# Typing: a vertical velocity of -7 puts body 1's velocity handle one world
+# unit above it, which draws a long red line.
+click "${velocity_1y[@]}"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 -- "-7"
+xdotool key Return
+sleep 0.5
+shot typed
+[ "$(differing_pixels start typed "$area")" -gt 50 ] || fail "typing -7 + Return in a velocity field did not change the picture"
+
+# Running: two shots a second apart differ in the drawing area.
+click "${run_button[@]}"
+sleep 0.5
+shot running1
+sleep 1
+shot running2
+[ "$(differing_pixels running1 running2 "$area")" -gt 50 ] || fail "the picture did not change while the clock ran"
+
+# Stop, back to the snapshot (which holds the typed velocity).
+click "${run_button[@]}"
+click "${reset_button[@]}"
+sleep 0.3
+shot reset
+read -r red_w red_h red_x red_y <<<"$(colour_box reset '#ff0000')" || true
+[ -n "${red_w:-}" ] || fail "body 1 (red) not in the picture after Reset"
+[ "$red_h" -gt 100 ] || fail "the typed velocity's handle line is missing (red box ${red_w}x${red_h})"
+lime_before=$(colour_box reset '#00ff00')
+
+# Drag body 1 by its disc (radius 7 at mass 0.5, below its upward handle line).
+body_x=$((red_x + red_w / 2))
+body_y=$((red_y + red_h - 1 - 7))
+to_x=$((body_x + 80))
+to_y=$((body_y - 60))
+xdotool mousemove "$body_x" "$body_y" mousedown 1
+for step in 1 2 3 4; do
+  xdotool mousemove "$((body_x + 20 * step))" "$((body_y - 15 * step))"
+  sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.3
+shot dragged
+# The disc itself (radius 7), not just the end of a handle line, is now
+# centred under the pointer.
+for offset in "0 0" "-4 0" "4 0" "0 -4" "0 4"; do
+  read -r dx dy <<<"$offset"
+  pixel=$(convert "$work/dragged.png" -format "%[hex:u.p{$((to_x + dx)),$((to_y + dy))}]" info:)
+  [ "${pixel^^}" = "FF0000" ] || fail "after the drag, #$pixel at $((to_x + dx)),$((to_y + dy)): body 1's disc is not under the pointer"
+done
+[ "$(colour_box dragged '#00ff00')" = "$lime_before" ] || fail "the drag moved more than body 1 (body 2 moved too)"
+
+# Close as a window manager does, then the program must end by itself with 0.
+python3 - "$wid" <<'PY' || fail "could not send WM_DELETE_WINDOW"
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+window = int(sys.argv[1])
+event = ClientMessage(type=33, send_event=1, display=display, window=window, format=32,
+                      message_type=x11.XInternAtom(display, b"WM_PROTOCOLS", 0))
+event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+event.data[1] = 0  # CurrentTime
+status = x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+sys.exit(0 if status else 1)
+PY
+
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end within 10 s of WM_DELETE_WINDOW"
+set +e
+wait "$pid"
+code=$?
+set -e
+pid=""
+[ "$code" -eq 0 ] || fail "the program ended with exit code $code"
+if grep -E -q 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$work/stderr"; then
+  fail "a sanitizer reported a problem"
+fi
+echo "PASS: typed, ran, dragged and closed; exit code 0, no sanitizer report"
