@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # One entry point for newcomers and CI:
 #   scripts/velmora.sh run    install what is missing, build (Release) and start Velmora
-#   scripts/velmora.sh test   install what is missing, build and run the whole test suite
+#   scripts/velmora.sh test   install what is missing, build and run the whole test suite: in a
+#                             Release build, then fuzzing the number text for a minute, then
+#                             again in a build with AddressSanitizer and UndefinedBehaviorSanitizer
 #   scripts/velmora.sh bench  install what is missing, build and run the benchmarks
 set -euo pipefail
 
@@ -9,7 +11,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev
-          fonts-ipafont-gothic xvfb xauth xdotool imagemagick)
+          fonts-ipafont-gothic xvfb xauth xdotool imagemagick python3
+          clang libclang-rt-dev)
 
 install_missing() {
   local missing=()
@@ -29,6 +32,45 @@ build_all() {
   cmake --build "$build" -j 2
 }
 
+# timed LABEL COMMAND...: runs the command, then says how long it took.
+timed() {
+  local label=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "== $label: $((SECONDS - start)) s"
+}
+
+run_suite() {
+  (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2)
+}
+
+build_sanitized() {
+  cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$root/build-sanitize" -j 2
+}
+
+fuzz_seconds=60
+
+# libFuzzer on the two text-to-number conversions, with its corpus kept in the
+# fuzz build so that later runs start from what earlier ones found.
+fuzz_number_text() {
+  local dir="$root/build-fuzz"
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DVELMORA_FUZZ=ON -DVELMORA_BUILD_APP=OFF -DVELMORA_BUILD_BENCH=OFF -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$dir" -j 2 --target velmora_number_text_fuzzer
+  mkdir -p "$dir/corpus"
+  if ! "$dir/fuzz/velmora_number_text_fuzzer" -max_total_time="$fuzz_seconds" -dict="$root/fuzz/number_text.dict" \
+      -artifact_prefix="$dir/" "$dir/corpus" 2>"$dir/fuzz.log"; then
+    tail -n 40 "$dir/fuzz.log"
+    echo "Fuzzing the number text found a failure; the input is saved in $dir/ (crash-*)." >&2
+    return 1
+  fi
+  local done_line
+  done_line=$(grep -E '^Done [0-9]+ runs in [0-9]+ second' "$dir/fuzz.log" | tail -n 1)
+  echo "Fuzzing the number text: ${done_line#Done } (inputs tried), no failure"
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -42,9 +84,16 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    build_all
-    cd "$build"
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
+    # The sanitizers stop at their first report; Qt's own libraries may leak at
+    # exit, which the suppressions name (third-party libraries only).
+    export ASAN_OPTIONS=detect_leaks=1
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    export LSAN_OPTIONS="suppressions=$root/tests/lsan_suppressions.txt"
+    timed "Release build" build_all
+    timed "Release tests" run_suite "$build"
+    timed "Fuzzing" fuzz_number_text
+    timed "Sanitizer build" build_sanitized
+    run_suite "$root/build-sanitize"
     ;;
   bench)
     install_missing
