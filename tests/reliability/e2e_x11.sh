@@ -82,10 +82,15 @@ position=$(xdotool getwindowgeometry "$wid" | sed -n 's/^ *Position: \([0-9]*,[0
 
 # The drawing area is the grey picture right of the 204-pixel control column;
 # the controls sit at fixed places from the column's top-left corner.
-shot start
 # Text in the control column may hold a pixel of the same grey: look right of it.
-read -r area_w area_h area_x area_y <<<"$(colour_box start '#808080' $((192 + 204)) 113)" || true
-[ -n "${area_w:-}" ] && [ "$area_w" -gt 100 ] && [ "$area_h" -gt 100 ] || fail "no grey drawing area on the screen"
+area_w=0 area_h=0
+for _ in $(seq 50); do
+  shot start
+  read -r area_w area_h area_x area_y <<<"$(colour_box start '#808080' $((192 + 204)) 113)" || true
+  [ "${area_w:-0}" -gt 100 ] && [ "${area_h:-0}" -gt 100 ] && break
+  sleep 0.2
+done
+[ "${area_w:-0}" -gt 100 ] && [ "${area_h:-0}" -gt 100 ] || fail "no grey drawing area on the screen within 10 s"
 area="$area_w $area_h $area_x $area_y"
 panel_x=$((area_x - 204))
 panel_y=$area_y
@@ -100,9 +105,14 @@ click "${velocity_1y[@]}"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 -- "-7"
 xdotool key Return
-sleep 0.5
-shot typed
-[ "$(differing_pixels start typed "$area")" -gt 50 ] || fail "typing -7 + Return in a velocity field did not change the picture"
+changed=0
+for _ in $(seq 25); do
+  sleep 0.2
+  shot typed
+  changed=$(differing_pixels start typed "$area")
+  [ "$changed" -gt 50 ] && break
+done
+[ "$changed" -gt 50 ] || fail "typing -7 + Return in a velocity field did not change the picture"
 
 # Running: two shots a second apart differ in the drawing area.
 click "${run_button[@]}"
