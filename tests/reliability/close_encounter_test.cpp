@@ -54,6 +54,12 @@ struct Case {
   bool autoStep;
 };
 
+// Shown in test listings instead of the case's bytes.
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.encounter->name << (c.multiBody ? ", multi-body" : ", three-body")
+       << (c.autoStep ? ", adaptive step" : ", fixed step");
+}
+
 std::vector<Case> AllCases() {
   std::vector<Case> cases;
   for (const Encounter& e : kEncounters)
