@@ -19,7 +19,7 @@ void SimulationTab<Model>::Tick(QObject* sender) {
     } catch (...) {
       // The clock stays stopped; the button and the fields must not claim
       // otherwise, and no further tick repeats the failure.
-      Stopped();
+      ShowClockStopped();
       throw;
     }
   }
@@ -34,11 +34,11 @@ void SimulationTab<Model>::RunClick() {
     controls_.run->setText("Disable");
     return;
   }
-  Stopped();
+  ShowClockStopped();
 }
 
 template <class Model>
-void SimulationTab<Model>::Stopped() {
+void SimulationTab<Model>::ShowClockStopped() {
   controls_.run->setText("Active");
   refreshBodyFields(controls_.run);
   if (model_.AutoStep != 0) ShowNumber(controls_.step, model_.Step);

@@ -55,7 +55,9 @@ class SimulationTab {
   void WriteStateComponent(int index, double value);
 
  private:
-  void Stopped();
+  /// The run button and fields of a stopped clock: "Active", State, and the
+  /// adapted step when auto step is on.
+  void ShowClockStopped();
   void EnableStepFields();
 
   Model& model_;
