@@ -13,22 +13,23 @@ inline std::int32_t NextStepCount(std::int32_t count) {
 }
 
 /// One integration step of a gravity model with its bookkeeping, shared by the
-/// three-body and the multi-body model. n is the state length; the derivative
-/// and the adaptive rule report floating-point errors by throwing. The result
-/// reaches State only when the whole step succeeded.
+/// three-body and the multi-body model. n is the state length; derivative is
+/// called with record; the derivative and the adaptive rule report
+/// floating-point errors by throwing. The result reaches State only when the
+/// whole step succeeded.
 template <class Model>
-void AdvanceModel(Model& model, int n, DerivativeFunc derivative, void (*autoStepRule)(Model&)) {
+void AdvanceModel(Model& model, int n, void* record, DerivativeFunc derivative, void (*autoStepRule)(Model&)) {
   // The derivative tests the flags raised since here, so an overflow in the
   // integrator's own sums between two evaluations is caught as well.
   ClearFloatingPointFlags();
   if (model.AutoStep == 0) {
     const double t0 = model.StepCount * model.Step + model.Time;
     model.StepCount = NextStepCount(model.StepCount);
-    RungeKutta4(&model, model.Step, n, derivative, t0, model.State, model.NextState);
+    RungeKutta4(record, model.Step, n, derivative, t0, model.State, model.NextState);
   } else {
     const double t0 = model.Time;
     model.Time = model.Time + model.Step;
-    RungeKutta4(&model, model.Step, n, derivative, t0, model.State, model.NextState);
+    RungeKutta4(record, model.Step, n, derivative, t0, model.State, model.NextState);
     autoStepRule(model);
     model.StepCount = NextStepCount(model.StepCount);
   }

@@ -1,43 +1,36 @@
 #include "multi_body_dispatch.h"
 
+#include <hwy/targets.h>
+
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "multi_body_helper_thread.h"
+#include "multi_body_kernel.h"
 
 namespace {
 
-constexpr int kNoForcedPath = -1;
-std::atomic<int> forcedPath{kNoForcedPath};
 std::atomic<MultiBodyThreading> forcedThreading{MultiBodyThreading::kAuto};
 
-MultiBodyKernelPath WidestSupportedPath() {
-  static const MultiBodyKernelPath widest = MultiBodyKernelPathSupported(MultiBodyKernelPath::kAvx512)
-                                                ? MultiBodyKernelPath::kAvx512
-                                            : MultiBodyKernelPathSupported(MultiBodyKernelPath::kAvx2)
-                                                ? MultiBodyKernelPath::kAvx2
-                                                : MultiBodyKernelPath::kSse2;
-  return widest;
-}
+void RunPairPart(void* work, int part) { RunMultiBodyPairPart(*static_cast<MultiBodyPairWork*>(work), part); }
 
-MultiBodyKernel KernelFor(MultiBodyKernelPath path) {
-  switch (path) {
-    case MultiBodyKernelPath::kAvx512:
-      return MultiBodyAccelerationsAvx512;
-    case MultiBodyKernelPath::kAvx2:
-      return MultiBodyAccelerationsAvx2;
-    case MultiBodyKernelPath::kSse2:
-      break;
-  }
-  return MultiBodyAccelerationsSse2;
-}
+}  // namespace
 
-bool ShouldSplit(int count) {
+std::vector<std::int64_t> MultiBodyTargets() { return hwy::SupportedAndGeneratedTargets(); }
+
+const char* MultiBodyTargetName(std::int64_t target) { return hwy::TargetName(target); }
+
+void ForceMultiBodyTarget(std::optional<std::int64_t> target) { hwy::SetSupportedTargetsForTest(target.value_or(0)); }
+
+void ForceMultiBodyThreading(MultiBodyThreading threading) { forcedThreading = threading; }
+
+bool SplitMultiBodyWork(int count) {
   switch (forcedThreading.load()) {
     case MultiBodyThreading::kSingle:
       return false;
     case MultiBodyThreading::kSplit:
-      return true;
+      return count >= 2;
     case MultiBodyThreading::kAuto:
       break;
   }
@@ -45,36 +38,30 @@ bool ShouldSplit(int count) {
   return twoCores && count >= kMultiBodySplitThreshold;
 }
 
-}  // namespace
-
-bool MultiBodyKernelPathSupported(MultiBodyKernelPath path) {
-  switch (path) {
-    case MultiBodyKernelPath::kAvx512:
-      return __builtin_cpu_supports("avx512f");
-    case MultiBodyKernelPath::kAvx2:
-      return __builtin_cpu_supports("avx2");
-    case MultiBodyKernelPath::kSse2:
-      break;
+void ComputeMultiBodyAccelerations(int n, const double* mass, const double* state, double* dydt,
+                                   double* distances) {
+  // Positions by component, so that lanes load them directly; the sums start at 0.
+  std::vector<double> columns(4 * static_cast<std::size_t>(n));
+  double* x = columns.data();
+  double* y = x + n;
+  double* ax = y + n;
+  double* ay = ax + n;
+  for (int i = 0; i < n; ++i) {
+    x[i] = state[2 * i];
+    y[i] = state[2 * i + 1];
   }
-  return true;
-}
-
-void ForceMultiBodyKernelPath(std::optional<MultiBodyKernelPath> path) {
-  forcedPath = path ? static_cast<int>(*path) : kNoForcedPath;
-}
-
-void ForceMultiBodyThreading(MultiBodyThreading threading) { forcedThreading = threading; }
-
-void RunMultiBodyKernel(const MultiBodyKernelArgs& args) {
-  const int forced = forcedPath.load();
-  const MultiBodyKernel kernel =
-      KernelFor(forced == kNoForcedPath ? WidestSupportedPath() : static_cast<MultiBodyKernelPath>(forced));
-  if (!ShouldSplit(args.count)) {
-    kernel(args, 0, args.count);
-    return;
+  const bool split = SplitMultiBodyWork(n);
+  // Part 0 takes the pairs (a, b) with b below the split: b (b - 1) / 2 pairs
+  // of the N (N - 1) / 2, so half of them at N / sqrt(2).
+  MultiBodyPairWork work{n, x, y, mass, ax, ay, distances,
+                         split ? static_cast<int>(std::lround(n / std::sqrt(2.0))) : n};
+  if (split)
+    RunOnTwoThreads(RunPairPart, &work);
+  else
+    RunMultiBodyPairPart(work, 0);
+  double* acceleration = dydt + 2 * n;
+  for (int i = 0; i < n; ++i) {
+    acceleration[2 * i] = ax[i];
+    acceleration[2 * i + 1] = ay[i];
   }
-  // Every body costs the same N - 1 pairs, so halving the bodies halves the
-  // work; a multiple of 8 keeps every vector block whole.
-  const int split = args.count / 2 / 8 * 8;
-  RunKernelOnTwoThreads(kernel, args, split);
 }

@@ -1,28 +1,34 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
-#include "multi_body_kernel.h"
-
-/// The instruction sets the kernel is compiled for.
-enum class MultiBodyKernelPath { kSse2, kAvx2, kAvx512 };
-
-/// Whether bodies are split between the calling thread and the helper thread:
-/// kAuto splits from kMultiBodySplitThreshold bodies on.
+/// Whether the pairs are split between the calling thread and the helper
+/// thread: kAuto splits from kMultiBodySplitThreshold bodies on.
 enum class MultiBodyThreading { kAuto, kSingle, kSplit };
 
 /// Below this count the helper thread's hand-over (some 20 to 30 us) costs
-/// more than it saves: measured even near 300 bodies on two cores.
+/// more than it saves on two cores.
 inline constexpr int kMultiBodySplitThreshold = 384;
 
-/// Whether this processor (and its operating system) runs path.
-bool MultiBodyKernelPathSupported(MultiBodyKernelPath path);
+/// The instruction sets (Highway targets) the vector kernels are compiled for
+/// and this processor runs, widest first.
+std::vector<std::int64_t> MultiBodyTargets();
+const char* MultiBodyTargetName(std::int64_t target);
 
-/// For tests and benchmarks: run path instead of the widest supported one
-/// (nullopt restores that), and force the threading. Both are process-wide.
-void ForceMultiBodyKernelPath(std::optional<MultiBodyKernelPath> path);
+/// For tests and benchmarks: run target instead of the widest supported one
+/// (nullopt restores that), and force the threading. Both are process-wide
+/// and apply to every vector kernel.
+void ForceMultiBodyTarget(std::optional<std::int64_t> target);
 void ForceMultiBodyThreading(MultiBodyThreading threading);
 
-/// Computes every body's acceleration and every pair distance with the chosen
-/// path and threads; flags raised on any thread end up on the calling thread.
-void RunMultiBodyKernel(const MultiBodyKernelArgs& args);
+/// Whether work over count bodies is split over two threads.
+bool SplitMultiBodyWork(int count);
+
+/// The accelerations of the n bodies of state (4n values; the positions are
+/// read) into dydt[2n .. 4n), and, unless distances is null, every pair
+/// distance into the pair table. Flags raised on any thread end up on the
+/// calling thread.
+void ComputeMultiBodyAccelerations(int n, const double* mass, const double* state, double* dydt,
+                                   double* distances);

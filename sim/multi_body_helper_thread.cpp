@@ -8,10 +8,8 @@
 namespace {
 
 struct Job {
-  MultiBodyKernel kernel;
-  const MultiBodyKernelArgs* args;
-  int begin;
-  int end;
+  TwoPartWork work;
+  void* context;
 };
 
 // One thread kept for the life of the process: starting a thread per
@@ -58,7 +56,7 @@ class HelperThread {
       lock.unlock();
       // Flags are per thread: start clean so that only this job's are reported.
       std::feclearexcept(FE_ALL_EXCEPT);
-      job.kernel(*job.args, job.begin, job.end);
+      job.work(job.context, 1);
       const int raised = std::fetestexcept(FE_ALL_EXCEPT);
       lock.lock();
       raisedFlags_ = raised;
@@ -77,14 +75,35 @@ class HelperThread {
   std::thread thread_;  // last: starts after every other member exists
 };
 
+// Waits for the helper's part when the caller's part ends, also by an
+// exception, so that the helper never outlives the context it works on.
+class FinishOnExit {
+ public:
+  explicit FinishOnExit(HelperThread& helper) : helper_(helper) {}
+  ~FinishOnExit() {
+    if (!finished_) helper_.Finish();
+  }
+  FinishOnExit(const FinishOnExit&) = delete;
+  FinishOnExit& operator=(const FinishOnExit&) = delete;
+  int Finish() {
+    finished_ = true;
+    return helper_.Finish();
+  }
+
+ private:
+  HelperThread& helper_;
+  bool finished_ = false;
+};
+
 }  // namespace
 
-void RunKernelOnTwoThreads(MultiBodyKernel kernel, const MultiBodyKernelArgs& args, int split) {
+void RunOnTwoThreads(TwoPartWork work, void* context) {
   static std::mutex oneCallAtATime;
   static HelperThread helper;
   std::lock_guard serial(oneCallAtATime);
-  helper.Start({kernel, &args, split, args.count});
-  kernel(args, 0, split);
-  const int helperFlags = helper.Finish();
+  helper.Start({work, context});
+  FinishOnExit finish(helper);
+  work(context, 0);
+  const int helperFlags = finish.Finish();
   if (helperFlags != 0) std::feraiseexcept(helperFlags);
 }

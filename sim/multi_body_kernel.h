@@ -1,23 +1,35 @@
 #pragma once
 
-// The pairwise gravity kernel behind MultiBodyDerivative, compiled once per
-// instruction set. Every kernel gives bit-identical results: each body i sums
-// its terms in increasing j, each term formed exactly as the model states it.
+#include <atomic>
 
-struct MultiBodyKernelArgs {
-  int count;                    // N
-  const double* mass;           // N masses
-  const double* state;          // 4N state; only the 2N positions are read
-  double* derivative;           // 4N output; the kernel writes the accelerations
-  double* const* distanceRows;  // Distance; row j, column i written for i < j
+// The pairwise gravity kernel behind MultiBodyDerivative, one source compiled
+// for every instruction set and chosen at run time.
+//
+// It walks the pairs row by row: for body a = 0 .. N-1, the bodies b > a in
+// vector lanes. Each pair's distance and cube are computed once and serve both
+// bodies: body b takes the term (m[a] (xb - xa)) / cube by subtraction, and
+// body a the term (m[b] (xb - xa)) / cube by addition, exactly as the stated
+// sums of each body form them. Because rows are taken in increasing a, body b
+// receives its subtracted terms in increasing a before its own row adds its
+// terms in increasing b: every running sum sees its terms in the stated order,
+// so the results are the same bits on every instruction set.
+
+/// One derivative's pair work, shared by the two parts that may run it.
+struct MultiBodyPairWork {
+  int count;             // N
+  const double* x;       // N positions, x components
+  const double* y;       // N positions, y components
+  const double* mass;    // N masses
+  double* ax;            // N accelerations, x: 0 on entry
+  double* ay;            // N accelerations, y: 0 on entry
+  double* distances;     // nullptr, or the pair table (pair_table.h) to fill
+  int split;             // part 0 takes the pairs (a, b) with b < split, part 1 the others
+  // Part 0 has finished rows [0, rowsHandedOver): part 1 continues the sums of
+  // those rows' bodies only then.
+  std::atomic<int> rowsHandedOver{0};
 };
 
-/// Writes the accelerations of bodies [begin, end) and the distances
-/// Distance[j][i] for i in [begin, end), i < j. begin is a multiple of 8 and
-/// end is N or a multiple of 8, so that only the last block of all the bodies
-/// is partial. Ranges given to concurrent calls must not overlap.
-using MultiBodyKernel = void (*)(const MultiBodyKernelArgs& args, int begin, int end);
-
-void MultiBodyAccelerationsSse2(const MultiBodyKernelArgs& args, int begin, int end);
-void MultiBodyAccelerationsAvx2(const MultiBodyKernelArgs& args, int begin, int end);
-void MultiBodyAccelerationsAvx512(const MultiBodyKernelArgs& args, int begin, int end);
+/// Runs part 0 or 1 of the work with the widest instruction set this
+/// processor supports (or the one forced for tests). With split = N, part 0
+/// is the whole work.
+void RunMultiBodyPairPart(MultiBodyPairWork& work, int part);

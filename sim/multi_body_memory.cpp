@@ -10,6 +10,7 @@
 #include <string>
 
 #include "multi_body_model.h"
+#include "pair_table.h"
 #include "point2d.h"
 
 namespace {
@@ -29,12 +30,12 @@ std::string Mebibytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) 
 std::optional<std::uint64_t> MultiBodyBytes(std::int64_t n) {
   if (n < 0) return std::nullopt;
   const auto count = static_cast<std::uint64_t>(n);
-  constexpr std::uint64_t kPerBody = sizeof(double*) + sizeof(double) + 3 * 4 * sizeof(double) +
-                                     2 * sizeof(Point2D) + 5 * 4 * sizeof(double);
-  std::uint64_t square = 0, matrix = 0, linear = 0, total = 0;
-  if (__builtin_mul_overflow(count, count, &square) ||
-      __builtin_mul_overflow(square, sizeof(double), &matrix) ||
-      __builtin_mul_overflow(count, kPerBody, &linear) || __builtin_add_overflow(matrix, linear, &total))
+  constexpr std::uint64_t kPerBody = sizeof(double) + 3 * 4 * sizeof(double) + 2 * sizeof(Point2D) +
+                                     5 * 4 * sizeof(double) + 4 * sizeof(double);
+  std::uint64_t square = 0, table = 0, linear = 0, total = 0;
+  if (__builtin_mul_overflow(count, count > 0 ? count - 1 : 0, &square) ||
+      __builtin_mul_overflow(square / 2, sizeof(double), &table) ||
+      __builtin_mul_overflow(count, kPerBody, &linear) || __builtin_add_overflow(table, linear, &total))
     return std::nullopt;
   return total;
 }
@@ -59,10 +60,15 @@ void CheckBodyCount(std::int64_t n) {
   if (n > INT_MAX / 4)
     throw BodyCountRefused("The body count " + count + " is too large: the state of 4 x " + count +
                            " values exceeds the largest array length, " + std::to_string(INT_MAX) + ".");
+  // The pair table is one array too, with a 32-bit length.
+  if (PairCount(static_cast<std::size_t>(n)) > static_cast<std::size_t>(INT_MAX))
+    throw BodyCountRefused("The body count " + count + " is too large: its table of " + count + " x (" + count +
+                           " - 1) / 2 pair distances exceeds the largest array length, " + std::to_string(INT_MAX) +
+                           ".");
   const auto bytes = MultiBodyBytes(n);
   if (!bytes || *bytes > SIZE_MAX)
-    throw BodyCountRefused("The body count " + count + " is too large: the " + count + " x " + count +
-                           " distance matrix does not fit in this program's address space.");
+    throw BodyCountRefused("The body count " + count + " is too large: its pair distance table does not fit in "
+                           "this program's address space.");
   const std::uint64_t bound = MultiBodyMemoryBound();
   if (*bytes > bound)
     throw BodyCountRefused("The body count " + count + " is too large: it needs " + Mebibytes(*bytes) +

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <optional>
 
-/// Bytes that n bodies claim: the model's arrays (the N x N distance matrix
-/// with its row pointers, the masses, three 4N state vectors, two N-point
-/// screen arrays) plus the five 4N work vectors of one Runge-Kutta step.
+/// Bytes that n bodies claim: the model's arrays (the N (N - 1) / 2 pair
+/// distances, the masses, three 4N state vectors, two N-point screen arrays)
+/// plus the five 4N work vectors of one Runge-Kutta step and the 4N work
+/// values of one derivative.
 /// nullopt when the figure does not fit 64 bits.
 std::optional<std::uint64_t> MultiBodyBytes(std::int64_t n);
 

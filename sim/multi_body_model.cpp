@@ -1,6 +1,5 @@
 #include "multi_body_model.h"
 
-#include <cmath>
 #include <new>
 #include <optional>
 #include <string>
@@ -8,7 +7,9 @@
 
 #include "advance.h"
 #include "floating_point_error.h"
+#include "inverse_square_sum.h"
 #include "multi_body_dispatch.h"
+#include "pair_table.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace {
 // after the swap the set holds the old arrays and releases them.
 struct MultiBodyArrays {
   Vector mass = nullptr;
-  Matrix distance = nullptr;
+  Vector distance = nullptr;
   Vector initialState = nullptr;
   Vector state = nullptr;
   Vector nextState = nullptr;
@@ -28,7 +29,7 @@ struct MultiBodyArrays {
   explicit MultiBodyArrays(int n) {
     try {
       mass = AllocVector(n);
-      distance = AllocMatrix(n, n);
+      distance = AllocVector(static_cast<int>(PairCount(n)));
       initialState = AllocVector(4 * n);
       state = AllocVector(4 * n);
       nextState = AllocVector(4 * n);
@@ -55,7 +56,7 @@ struct MultiBodyArrays {
 
   void Release() {
     FreeVector(mass);
-    FreeMatrix(distance);
+    FreeVector(distance);
     FreeVector(initialState);
     FreeVector(state);
     FreeVector(nextState);
@@ -95,25 +96,45 @@ void Resize(MultiBodyModel& model, int n) {
   arrays->SwapWith(model);
 }
 
-void MultiBodyDerivative(void* record, double /*t*/, const double* y, double* dydt) {
-  auto& model = *static_cast<MultiBodyModel*>(record);
+namespace {
+
+void Derivative(const MultiBodyModel& model, const double* y, double* dydt, bool recordDistances) {
   const int n = model.Count;
   for (int i = 0; i < 2 * n; ++i) dydt[i] = y[2 * n + i];
-  if (n > 0) RunMultiBodyKernel({n, model.Mass, y, dydt, model.Distance});
+  if (n > 0) ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, recordDistances ? model.Distance : nullptr);
   ThrowOnFloatingPointError("the multi-body derivative (are two bodies at the same place?)");
+}
+
+// The record Advance passes through the Runge-Kutta step: the derivative
+// counts its calls and records distances in the fourth, when asked to.
+struct StepEvaluations {
+  MultiBodyModel& model;
+  int recordingCall;  // 4 with auto step on, 0 (never) otherwise
+  int calls = 0;
+};
+
+void StepDerivative(void* record, double /*t*/, const double* y, double* dydt) {
+  auto& evaluations = *static_cast<StepEvaluations*>(record);
+  ++evaluations.calls;
+  Derivative(evaluations.model, y, dydt, evaluations.calls == evaluations.recordingCall);
+}
+
+}  // namespace
+
+void MultiBodyDerivative(void* record, double /*t*/, const double* y, double* dydt) {
+  Derivative(*static_cast<MultiBodyModel*>(record), y, dydt, true);
 }
 
 void MultiBodyAutoStep(MultiBodyModel& model) {
   // Step itself is the running sum, as stated; on an error it keeps that sum
   // (0 for a single body), as if the division had trapped.
-  model.Step = 0.0;
-  for (int i = 0; i < model.Count; ++i)
-    for (int j = i + 1; j < model.Count; ++j) model.Step = model.Step + std::pow(model.Distance[j][i], -2.0);
+  model.Step = SumOfInverseSquares(model.Distance, PairCount(model.Count), SplitMultiBodyWork(model.Count));
   const double step = model.StepCoef / model.Step;
   ThrowOnFloatingPointError("the adaptive step rule");
   model.Step = step;
 }
 
 void Advance(MultiBodyModel& model) {
-  AdvanceModel(model, 4 * model.Count, MultiBodyDerivative, MultiBodyAutoStep);
+  StepEvaluations evaluations{model, model.AutoStep != 0 ? 4 : 0};
+  AdvanceModel(model, 4 * model.Count, &evaluations, StepDerivative, MultiBodyAutoStep);
 }

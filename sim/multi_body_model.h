@@ -13,7 +13,9 @@
 struct MultiBodyModel {
   std::int32_t Count = 0;
   Vector Mass = nullptr;
-  Matrix Distance = nullptr;  // distance of bodies i < j at row j, column i
+  // Pair distances in the order the adaptive rule reads them (pair_table.h),
+  // N (N - 1) / 2 values, from the last evaluation that recorded them.
+  Vector Distance = nullptr;
   double Step = 0.0025;
   double StepCoef = 0.025;
   Vector InitialState = nullptr;
@@ -57,8 +59,11 @@ void Resize(MultiBodyModel& model, int n);
 /// the flags were last cleared.
 void MultiBodyDerivative(void* model, double t, const double* y, double* dydt);
 
-/// Step = StepCoef / (sum over pairs of Distance^-2, in pair order).
+/// Step = StepCoef / (sum over pairs of Distance^-2, in pair order). On a
+/// floating-point error Step holds the sum.
 void MultiBodyAutoStep(MultiBodyModel& model);
 
 /// One Runge-Kutta step from State with the fixed or adaptive bookkeeping.
+/// Distances are recorded only where the adaptive rule reads them: in the
+/// step's last derivative evaluation, and only with auto step on.
 void Advance(MultiBodyModel& model);

@@ -45,5 +45,5 @@ void ThreeBodyAutoStep(ThreeBodyModel& model) {
 }
 
 void Advance(ThreeBodyModel& model) {
-  AdvanceModel(model, ThreeBodyModel::kStateSize, ThreeBodyDerivative, ThreeBodyAutoStep);
+  AdvanceModel(model, ThreeBodyModel::kStateSize, &model, ThreeBodyDerivative, ThreeBodyAutoStep);
 }

@@ -5,6 +5,7 @@
 #include "buffers.h"
 #include "floating_point_error.h"
 #include "multi_body_model.h"
+#include "pair_table.h"
 
 namespace {
 
@@ -24,8 +25,10 @@ void LiteralMultiBodyDerivative(void* record, double /*t*/, const double* y, dou
   const int n = model.Count;
   const double* m = model.Mass;
   {
-    WorkMatrix dxWork(n), dyWork(n), c3Work(n);
-    Matrix DX = dxWork.m, DY = dyWork.m, C3 = c3Work.m, Distance = model.Distance;
+    // The distance matrix as stated; its lower triangle goes to the model's
+    // pair table at the end.
+    WorkMatrix dxWork(n), dyWork(n), c3Work(n), distanceWork(n);
+    Matrix DX = dxWork.m, DY = dyWork.m, C3 = c3Work.m, Distance = distanceWork.m;
     for (int i = 0; i < n; ++i) {
       for (int j = i + 1; j < n; ++j) {
         DX[j][i] = y[2 * j] - y[2 * i];
@@ -52,6 +55,18 @@ void LiteralMultiBodyDerivative(void* record, double /*t*/, const double* y, dou
         ay = m[j] * DY[j][i] / C3[j][i] + ay;
       }
     }
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) model.Distance[PairIndex(n, i, j)] = Distance[j][i];
   }
   ThrowOnFloatingPointError("the literal multi-body derivative");
+}
+
+void LiteralMultiBodyAutoStep(MultiBodyModel& model) {
+  const int n = model.Count;
+  model.Step = 0.0;
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) model.Step = model.Step + std::pow(model.Distance[PairIndex(n, i, j)], -2.0);
+  const double step = model.StepCoef / model.Step;
+  ThrowOnFloatingPointError("the literal adaptive step rule");
+  model.Step = step;
 }

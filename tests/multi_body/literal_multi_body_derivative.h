@@ -1,7 +1,13 @@
 #pragma once
 
+struct MultiBodyModel;
+
 /// The multi-body derivative exactly as the model states it, three N x N work
 /// matrices included: the reference the fast derivative must match bit for
 /// bit, and the baseline of its benchmark. Same contract as
 /// MultiBodyDerivative, including the FloatingPointError.
 void LiteralMultiBodyDerivative(void* model, double t, const double* y, double* dydt);
+
+/// The adaptive step rule exactly as stated: one pow call per pair, added in
+/// pair order into Step. Same contract as MultiBodyAutoStep.
+void LiteralMultiBodyAutoStep(MultiBodyModel& model);

@@ -1,7 +1,7 @@
-// The fast derivative against the literal one: the same bits in every
-// acceleration and distance, signed zeros included, and the same
-// floating-point errors, for every kernel path and with and without the helper
-// thread.
+// The fast derivative and adaptive rule against the literal ones: the same
+// bits in every acceleration, distance and step, signed zeros included, and
+// the same floating-point errors, for every instruction set and with and
+// without the helper thread.
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,17 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "floating_point_error.h"
 #include "literal_multi_body_derivative.h"
+#include "multi_body_dispatch.h"
 #include "multi_body_model.h"
+#include "pair_table.h"
 #include "runge_kutta.h"
 #include "scoped_kernel_choice.h"
 
@@ -137,16 +141,23 @@ const Family kFamilies[] = {
     {"coincident", Coincident},
 };
 
-// Every block and lane edge of the 2-, 4- and 8-wide kernels, and a size where
-// the helper thread takes half of the bodies.
-const int kSizes[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 64, 1000};
+// Every lane edge of vectors of 2, 4, 8 and 16 doubles, and sizes where the
+// helper thread takes half of the pairs and the adaptive rule's terms fill
+// several chunks.
+const int kSizes[] = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 1000};
 
-// A value no derivative writes: the diagonal and upper triangle must keep it.
+// A value no derivative writes: entries the evaluation does not record must keep it.
 const double kUntouched = std::bit_cast<double>(std::uint64_t{0x7ff4dead0000beefULL});
+
+std::vector<std::uint64_t> Bits(const double* values, std::size_t n) {
+  std::vector<std::uint64_t> bits;
+  for (std::size_t k = 0; k < n; ++k) bits.push_back(std::bit_cast<std::uint64_t>(values[k]));
+  return bits;
+}
 
 struct Evaluation {
   std::vector<std::uint64_t> derivative;
-  std::vector<std::uint64_t> distance;  // all N x N cells, row by row
+  std::vector<std::uint64_t> distance;  // the pair table
   int errorFlags;
   bool threw;
 };
@@ -156,7 +167,7 @@ Evaluation Evaluate(DerivativeFunc derivative, const Bodies& bodies) {
   MultiBodyModel model;
   Resize(model, n);
   std::copy(bodies.mass.begin(), bodies.mass.end(), model.Mass);
-  std::fill(model.Distance[0], model.Distance[0] + n * n, kUntouched);
+  std::fill(model.Distance, model.Distance + PairCount(n), kUntouched);
   std::vector<double> dydt(4 * n, kUntouched);
 
   Evaluation result{};
@@ -167,37 +178,90 @@ Evaluation Evaluate(DerivativeFunc derivative, const Bodies& bodies) {
     result.threw = true;
   }
   result.errorFlags = ErrorFlagsRaised();
-  for (double v : dydt) result.derivative.push_back(std::bit_cast<std::uint64_t>(v));
-  for (int k = 0; k < n * n; ++k) result.distance.push_back(std::bit_cast<std::uint64_t>(model.Distance[0][k]));
+  result.derivative = Bits(dydt.data(), dydt.size());
+  result.distance = Bits(model.Distance, PairCount(n));
   return result;
 }
 
+struct RuleResult {
+  std::uint64_t step;
+  int errorFlags;
+  bool threw;
+  bool operator==(const RuleResult&) const = default;
+};
+
+// The adaptive rule over a pair table (whatever the derivative that recorded
+// it gave).
+RuleResult ApplyRule(void (*rule)(MultiBodyModel&), const std::vector<double>& distances, int n) {
+  MultiBodyModel model;
+  Resize(model, n);
+  std::copy(distances.begin(), distances.end(), model.Distance);
+  model.StepCoef = 0.025;
+  RuleResult result{};
+  ClearFloatingPointFlags();
+  try {
+    rule(model);
+  } catch (const FloatingPointError&) {
+    result.threw = true;
+  }
+  result.errorFlags = ErrorFlagsRaised();
+  result.step = std::bit_cast<std::uint64_t>(model.Step);
+  return result;
+}
+
+// What the literal derivative and rule give for one family and size, worked
+// out once for all the instruction sets and threadings compared with it.
+struct Literal {
+  Bodies bodies;
+  Evaluation derivative;
+  std::vector<double> distances;
+  RuleResult rule;
+};
+
+const Literal& LiteralFor(const Family& family, int n) {
+  static std::map<std::pair<const Family*, int>, Literal> cache;
+  auto [entry, added] = cache.try_emplace({&family, n});
+  Literal& literal = entry->second;
+  if (added) {
+    literal.bodies = family.make(n);
+    literal.derivative = Evaluate(LiteralMultiBodyDerivative, literal.bodies);
+    for (std::uint64_t bits : literal.derivative.distance) literal.distances.push_back(std::bit_cast<double>(bits));
+    literal.rule = ApplyRule(LiteralMultiBodyAutoStep, literal.distances, n);
+  }
+  return literal;
+}
+
 struct Choice {
-  MultiBodyKernelPath path;
+  std::int64_t target;
   MultiBodyThreading threading;
 };
 
+std::vector<Choice> EveryChoice() {
+  std::vector<Choice> choices;
+  for (std::int64_t target : MultiBodyTargets())
+    for (MultiBodyThreading threading : {MultiBodyThreading::kSingle, MultiBodyThreading::kSplit})
+      choices.push_back({target, threading});
+  choices.push_back({MultiBodyTargets().front(), MultiBodyThreading::kAuto});
+  return choices;
+}
+
 std::string ChoiceName(const testing::TestParamInfo<Choice>& info) {
-  const char* path = info.param.path == MultiBodyKernelPath::kSse2   ? "Sse2"
-                     : info.param.path == MultiBodyKernelPath::kAvx2 ? "Avx2"
-                                                                     : "Avx512";
   const char* threading = info.param.threading == MultiBodyThreading::kSingle ? "OneThread"
                           : info.param.threading == MultiBodyThreading::kSplit ? "TwoThreads"
                                                                                 : "Automatic";
-  return std::string(path) + "_" + threading;
+  return std::string(MultiBodyTargetName(info.param.target)) + "_" + threading;
 }
 
 class MultiBodyBitIdentity : public testing::TestWithParam<Choice> {};
 
 TEST_P(MultiBodyBitIdentity, MatchesTheLiteralDerivativeBitForBit) {
-  if (!MultiBodyKernelPathSupported(GetParam().path)) GTEST_SKIP() << "this processor lacks the path";
   for (const Family& family : kFamilies) {
     for (int n : kSizes) {
       SCOPED_TRACE(std::string(family.name) + ", N = " + std::to_string(n));
-      const Bodies bodies = family.make(n);
-      const Evaluation expected = Evaluate(LiteralMultiBodyDerivative, bodies);
-      const ScopedKernelChoice choice(GetParam().path, GetParam().threading);
-      const Evaluation actual = Evaluate(MultiBodyDerivative, bodies);
+      const Literal& literal = LiteralFor(family, n);
+      const Evaluation& expected = literal.derivative;
+      const ScopedKernelChoice choice(GetParam().target, GetParam().threading);
+      const Evaluation actual = Evaluate(MultiBodyDerivative, literal.bodies);
       EXPECT_EQ(actual.threw, expected.threw);
       EXPECT_EQ(actual.errorFlags, expected.errorFlags);
       EXPECT_EQ(actual.derivative, expected.derivative);
@@ -206,16 +270,18 @@ TEST_P(MultiBodyBitIdentity, MatchesTheLiteralDerivativeBitForBit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryPath, MultiBodyBitIdentity,
-    testing::Values(Choice{MultiBodyKernelPath::kSse2, MultiBodyThreading::kSingle},
-                    Choice{MultiBodyKernelPath::kSse2, MultiBodyThreading::kSplit},
-                    Choice{MultiBodyKernelPath::kAvx2, MultiBodyThreading::kSingle},
-                    Choice{MultiBodyKernelPath::kAvx2, MultiBodyThreading::kSplit},
-                    Choice{MultiBodyKernelPath::kAvx512, MultiBodyThreading::kSingle},
-                    Choice{MultiBodyKernelPath::kAvx512, MultiBodyThreading::kSplit},
-                    Choice{MultiBodyKernelPath::kAvx512, MultiBodyThreading::kAuto}),
-    ChoiceName);
+TEST_P(MultiBodyBitIdentity, AdaptiveRuleMatchesTheLiteralRuleBitForBit) {
+  for (const Family& family : kFamilies) {
+    for (int n : kSizes) {
+      SCOPED_TRACE(std::string(family.name) + ", N = " + std::to_string(n));
+      const Literal& literal = LiteralFor(family, n);
+      const ScopedKernelChoice choice(GetParam().target, GetParam().threading);
+      EXPECT_EQ(ApplyRule(MultiBodyAutoStep, literal.distances, n), literal.rule);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, MultiBodyBitIdentity, testing::ValuesIn(EveryChoice()), ChoiceName);
 
 // The families must reach what they are named for, or the table above proves
 // less than it claims.

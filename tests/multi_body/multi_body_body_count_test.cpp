@@ -14,6 +14,7 @@
 
 #include "multi_body_memory.h"
 #include "multi_body_model.h"
+#include "pair_table.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ struct Snapshot {
         arrays{m.Mass, m.Distance, m.InitialState, m.State, m.NextState, m.BodyScreen, m.HandleScreen} {
     const int n = m.Count;
     values.insert(values.end(), m.Mass, m.Mass + n);
-    values.insert(values.end(), m.Distance[0], m.Distance[0] + n * n);
+    values.insert(values.end(), m.Distance, m.Distance + PairCount(n));
     for (const Vector v : {m.InitialState, m.State, m.NextState}) values.insert(values.end(), v, v + 4 * n);
     for (const Point2D* points : {m.BodyScreen, m.HandleScreen})
       for (int i = 0; i < n; ++i) values.insert(values.end(), {points[i].x, points[i].y});
@@ -73,7 +74,7 @@ void MakeEdited(MultiBodyModel& model) {
     model.State[k] = -k;
     model.NextState[k] = 2 * k;
   }
-  std::fill(model.Distance[0], model.Distance[0] + 16, 3.0);
+  std::fill(model.Distance, model.Distance + PairCount(4), 3.0);
   for (int i = 0; i < 4; ++i) {
     model.Mass[i] = i + 1;
     model.BodyScreen[i].Set(i, 10 * i);
@@ -87,7 +88,7 @@ void MakeEdited(MultiBodyModel& model) {
 // The smallest count whose memory exceeds the bound.
 std::int64_t FirstCountAboveTheBound() {
   const std::uint64_t bound = MultiBodyMemoryBound();
-  auto n = static_cast<std::int64_t>(std::sqrt(static_cast<double>(bound) / 8.0));
+  auto n = static_cast<std::int64_t>(std::sqrt(static_cast<double>(bound) / 4.0));
   while (*MultiBodyBytes(n) <= bound) ++n;
   while (*MultiBodyBytes(n - 1) > bound) --n;
   return n;
@@ -105,6 +106,7 @@ TEST(MultiBodyBodyCount, RefusedCountsLeaveTheModelExactlyAsItWas) {
       {"4N does not fit an int", INT_MAX},
       {"just past the 4N limit", INT_MAX / 4 + 1},
       {"N x N doubles far beyond memory", 50'000'000},
+      {"N (N - 1) / 2 pairs do not fit an int", 65'537},
       {"just past the memory bound", static_cast<int>(aboveBound)},
   };
   for (const auto& c : cases) {
@@ -128,9 +130,11 @@ TEST(MultiBodyBodyCount, TheBoundSeparatesAcceptedFromRefusedCounts) {
   EXPECT_NO_THROW(CheckBodyCount(aboveBound - 1));
   EXPECT_THROW(CheckBodyCount(aboveBound), BodyCountRefused);
   EXPECT_THROW(CheckBodyCount(std::int64_t{1} << 40), BodyCountRefused);
-  // Half of the machine at most, and the distance matrix dominates.
+  // Half of the machine at most; the pair table, 8 N (N - 1) / 2 bytes,
+  // dominates, and nothing of N x N doubles is claimed.
   EXPECT_GT(MultiBodyMemoryBound(), 0u);
-  EXPECT_GE(*MultiBodyBytes(1000), 8'000'000u);
+  EXPECT_GE(*MultiBodyBytes(1000), 3'996'000u);
+  EXPECT_LT(*MultiBodyBytes(1000), 4'500'000u);
   EXPECT_FALSE(MultiBodyBytes(std::int64_t{1} << 33).has_value());
 }
 

@@ -6,9 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "floating_point_error.h"
+#include "multi_body_dispatch.h"
 #include "multi_body_model.h"
 #include "scoped_kernel_choice.h"
 
@@ -18,9 +26,9 @@ volatile double gZero = 0.0;
 volatile double gLarge = 1e300;
 volatile int gFlagToRaise = 0;
 
-// Raises gFlagToRaise by real arithmetic, but only in the helper's range.
-void RaiseOnTheHelper(const MultiBodyKernelArgs& /*args*/, int begin, int /*end*/) {
-  if (begin == 0) return;
+// Raises gFlagToRaise by real arithmetic, but only in the helper's part.
+void RaiseOnTheHelper(void* /*context*/, int part) {
+  if (part == 0) return;
   switch (gFlagToRaise) {
     case FE_INVALID:
       gZero = gZero / gZero;
@@ -35,28 +43,44 @@ void RaiseOnTheHelper(const MultiBodyKernelArgs& /*args*/, int begin, int /*end*
 }
 
 TEST(MultiBodyHelperThread, FlagsRaisedOnTheHelperReachTheCaller) {
-  const MultiBodyKernelArgs args{64, nullptr, nullptr, nullptr, nullptr};
   for (int flag : {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW}) {
     gZero = 0.0;
     gLarge = 1e300;
     gFlagToRaise = flag;
     ClearFloatingPointFlags();
-    RunKernelOnTwoThreads(RaiseOnTheHelper, args, 32);
+    RunOnTwoThreads(RaiseOnTheHelper, nullptr);
     EXPECT_EQ(ErrorFlagsRaised(), flag);
   }
 }
 
 TEST(MultiBodyHelperThread, FlagsTheCallerRaisedBeforeStaySet) {
-  const MultiBodyKernelArgs args{64, nullptr, nullptr, nullptr, nullptr};
   gFlagToRaise = 0;
   ClearFloatingPointFlags();
   std::feraiseexcept(FE_OVERFLOW);
-  RunKernelOnTwoThreads(RaiseOnTheHelper, args, 32);
+  RunOnTwoThreads(RaiseOnTheHelper, nullptr);
   EXPECT_EQ(ErrorFlagsRaised(), FE_OVERFLOW);
 }
 
-// Two coincident bodies that only the helper's half of the bodies meets as a
-// pair: the derivative must still fail.
+// The caller's part fails while the helper still works on the same context:
+// the context must outlive the helper's part.
+TEST(MultiBodyHelperThread, AFailingCallersPartWaitsForTheHelpersPart) {
+  struct Context {
+    bool helperDone = false;
+  };
+  auto work = [](void* context, int part) {
+    if (part == 0) throw std::runtime_error("caller's part failed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    static_cast<Context*>(context)->helperDone = true;
+  };
+  for (int round = 0; round < 3; ++round) {
+    auto context = std::make_unique<Context>();
+    EXPECT_THROW(RunOnTwoThreads(work, context.get()), std::runtime_error);
+    EXPECT_TRUE(context->helperDone);
+  }  // context freed here, right after the helper's write
+}
+
+// Two coincident bodies whose pair falls in the helper's part: the derivative
+// must still fail.
 TEST(MultiBodyHelperThread, CoincidentBodiesInTheHelpersHalfFailTheDerivative) {
   const ScopedKernelChoice split(std::nullopt, MultiBodyThreading::kSplit);
   MultiBodyModel model;
@@ -67,6 +91,106 @@ TEST(MultiBodyHelperThread, CoincidentBodiesInTheHelpersHalfFailTheDerivative) {
   ClearFloatingPointFlags();
   EXPECT_THROW(MultiBodyDerivative(&model, 0.0, state.data(), dydt.data()), FloatingPointError);
   EXPECT_EQ(ErrorFlagsRaised(), FE_INVALID);
+}
+
+// The cases below hand work over to the helper many times, at sizes and from
+// threads that differ from one call to the next; under ThreadSanitizer they
+// check that nothing of one hand-over is touched outside its lock.
+
+class ScopedThreading {
+ public:
+  explicit ScopedThreading(MultiBodyThreading threading) { ForceMultiBodyThreading(threading); }
+  ~ScopedThreading() { ForceMultiBodyThreading(MultiBodyThreading::kAuto); }
+  ScopedThreading(const ScopedThreading&) = delete;
+  ScopedThreading& operator=(const ScopedThreading&) = delete;
+};
+
+// A state with no symmetry to hide a body computed from the wrong inputs.
+std::vector<double> ScatteredState(int n) {
+  std::vector<double> y(4 * static_cast<std::size_t>(n));
+  for (int i = 0; i < 4 * n; ++i) y[i] = std::sin(1.7 * i + 0.3) * (1.0 + i % 7);
+  return y;
+}
+
+std::vector<double> Derivative(MultiBodyModel& model, const std::vector<double>& y) {
+  std::vector<double> dydt(y.size());
+  ClearFloatingPointFlags();
+  MultiBodyDerivative(&model, 0.0, y.data(), dydt.data());
+  return dydt;
+}
+
+// The one-thread derivative of a fresh model of n bodies.
+std::vector<double> OneThreadDerivative(int n, const std::vector<double>& y) {
+  const ScopedThreading single(MultiBodyThreading::kSingle);
+  MultiBodyModel model;
+  Resize(model, n);
+  return Derivative(model, y);
+}
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+TEST(MultiBodyHelperThread, BothSidesOfTheSplitThresholdGiveTheOneThreadResult) {
+  const int sizes[] = {3, 17, kMultiBodySplitThreshold - 1, kMultiBodySplitThreshold,
+                       kMultiBodySplitThreshold + 9};
+  for (int n : sizes) {
+    const std::vector<double> y = ScatteredState(n);
+    const std::vector<double> expected = OneThreadDerivative(n, y);
+    for (MultiBodyThreading threading : {MultiBodyThreading::kAuto, MultiBodyThreading::kSplit}) {
+      SCOPED_TRACE("n = " + std::to_string(n) + (threading == MultiBodyThreading::kAuto ? ", automatic" : ", split"));
+      const ScopedThreading chosen(threading);
+      MultiBodyModel model;
+      Resize(model, n);
+      // Several evaluations in a row: each hand-over must see only its own call.
+      for (int call = 0; call < 3; ++call) EXPECT_TRUE(SameBits(Derivative(model, y), expected));
+    }
+  }
+}
+
+TEST(MultiBodyHelperThread, ModelsDestroyedOrResizedBetweenEvaluations) {
+  const ScopedThreading split(MultiBodyThreading::kSplit);
+  const int sizes[] = {400, 700, 390, 1000, 64};
+  for (int n : sizes) {
+    SCOPED_TRACE("fresh model of " + std::to_string(n) + " bodies");
+    const std::vector<double> y = ScatteredState(n);
+    MultiBodyModel model;  // destroyed at the end of each round, after its last hand-over
+    Resize(model, n);
+    EXPECT_TRUE(SameBits(Derivative(model, y), OneThreadDerivative(n, y)));
+  }
+  MultiBodyModel model;
+  for (int n : sizes) {
+    SCOPED_TRACE("one model resized to " + std::to_string(n) + " bodies");
+    Resize(model, n);  // frees the arrays the previous hand-over read and wrote
+    const std::vector<double> y = ScatteredState(n);
+    EXPECT_TRUE(SameBits(Derivative(model, y), OneThreadDerivative(n, y)));
+    CopyVector(4 * n, model.InitialState, model.State);
+    ClearFloatingPointFlags();
+    Advance(model);  // four hand-overs through the integrator's work vectors
+    for (int i = 0; i < 4 * n; ++i) ASSERT_TRUE(std::isfinite(model.State[i])) << "component " << i;
+  }
+}
+
+TEST(MultiBodyHelperThread, CallsFromTwoThreadsAreServedOneAfterTheOther) {
+  const ScopedThreading split(MultiBodyThreading::kSplit);
+  const int sizes[] = {512, 600};
+  std::vector<double> states[2], expected[2];
+  for (int k = 0; k < 2; ++k) {
+    states[k] = ScatteredState(sizes[k]);
+    expected[k] = OneThreadDerivative(sizes[k], states[k]);
+  }
+  constexpr int kCalls = 20;
+  int matches[2] = {0, 0};
+  auto caller = [&](int k) {
+    MultiBodyModel model;
+    Resize(model, sizes[k]);
+    for (int call = 0; call < kCalls; ++call) matches[k] += SameBits(Derivative(model, states[k]), expected[k]);
+  };
+  std::thread first(caller, 0), second(caller, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(matches[0], kCalls);
+  EXPECT_EQ(matches[1], kCalls);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "advance.h"
 #include "floating_point_error.h"
 #include "literal_multi_body_derivative.h"
+#include "pair_table.h"
 
 namespace {
 
@@ -93,9 +94,9 @@ TEST(MultiBodyModel, DerivativeAtTheThreeBodySnapshot) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(dydt[k], velocities[k]);
   const double accelerations[] = {0.291667, 0, -0.333333, 0, -0.375, 0};
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(dydt[6 + k], accelerations[k], 5e-7) << "component " << k;
-  EXPECT_EQ(model.Distance[1][0], 1.0);
-  EXPECT_EQ(model.Distance[2][0], 2.0);
-  EXPECT_EQ(model.Distance[2][1], 1.0);
+  EXPECT_EQ(model.Distance[PairIndex(3, 0, 1)], 1.0);
+  EXPECT_EQ(model.Distance[PairIndex(3, 0, 2)], 2.0);
+  EXPECT_EQ(model.Distance[PairIndex(3, 1, 2)], 1.0);
 }
 
 TEST(MultiBodyModel, OneBodyMovesOnAStraightLine) {
@@ -140,7 +141,7 @@ TEST(MultiBodyModel, AdvanceMatchesTheLiteralDerivativeStepByStep) {
     }
     for (int step = 0; step < 5; ++step) {
       Advance(fast);
-      AdvanceModel(literal, 4 * literal.Count, LiteralMultiBodyDerivative, MultiBodyAutoStep);
+      AdvanceModel(literal, 4 * literal.Count, &literal, LiteralMultiBodyDerivative, LiteralMultiBodyAutoStep);
     }
     EXPECT_EQ(Copy(fast.State, 160), Copy(literal.State, 160));
     EXPECT_EQ(fast.Step, literal.Step);
@@ -160,7 +161,7 @@ TEST(MultiBodyModel, AdaptiveStepComesFromTheTrialStateDistances) {
   EXPECT_NEAR(model.Step, 0.025 / 2.25, 1e-4);
   // They are the trial state's, as the step's last evaluation left them, not
   // the new state's.
-  EXPECT_NE(model.Distance[2][1], std::hypot(model.State[4] - model.State[2], model.State[5] - model.State[3]));
+  EXPECT_NE(model.Distance[PairIndex(3, 1, 2)], std::hypot(model.State[4] - model.State[2], model.State[5] - model.State[3]));
 }
 
 // Two coincident bodies: in the state itself, or only in a trial state (two

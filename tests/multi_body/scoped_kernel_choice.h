@@ -1,19 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "multi_body_dispatch.h"
 
-/// Forces the kernel path and the threading of the multi-body derivative for
+/// Forces the instruction set and the threading of the multi-body kernels for
 /// the life of a scope, then restores the automatic choice.
 class ScopedKernelChoice {
  public:
-  ScopedKernelChoice(std::optional<MultiBodyKernelPath> path, MultiBodyThreading threading) {
-    ForceMultiBodyKernelPath(path);
+  ScopedKernelChoice(std::optional<std::int64_t> target, MultiBodyThreading threading) {
+    ForceMultiBodyTarget(target);
     ForceMultiBodyThreading(threading);
   }
   ~ScopedKernelChoice() {
-    ForceMultiBodyKernelPath(std::nullopt);
+    ForceMultiBodyTarget(std::nullopt);
     ForceMultiBodyThreading(MultiBodyThreading::kAuto);
   }
   ScopedKernelChoice(const ScopedKernelChoice&) = delete;

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstddef>
+
+/// out[k] = pow(d[k], -2.0) for k < n, bit for bit what the C library's pow
+/// returns on this machine, with the same floating-point error flags.
+/// Vectorised: most values are computed exactly in double-double arithmetic
+/// and rounded to nearest; pow itself is called where that rounding could
+/// differ from pow's (see inverse_square.cpp). out may equal d.
+void InverseSquares(const double* d, double* out, std::size_t n);

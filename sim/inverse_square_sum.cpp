@@ -1,0 +1,104 @@
+#include "inverse_square_sum.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include "inverse_square.h"
+#include "multi_body_helper_thread.h"
+#include "spin_wait.h"
+
+namespace {
+
+constexpr std::size_t kChunk = 2048;  // terms per chunk: 16 KiB, within the first-level cache
+constexpr std::size_t kSlots = 8;     // chunks computed ahead of the sum at most
+
+double AddInOrder(double sum, const double* terms, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) sum = sum + terms[k];
+  return sum;
+}
+
+// Chunks of terms pass through a ring of slots from whichever thread computed
+// them to the summing thread. Chunk c lives in slot c % kSlots; it may be
+// written once chunk c - kSlots has been added up.
+class TermPipeline {
+ public:
+  TermPipeline(const double* d, std::size_t n) : d_(d), n_(n), chunks_((n + kChunk - 1) / kChunk) {
+    for (auto& r : ready_) r.store(0, std::memory_order_relaxed);
+  }
+
+  static void Run(void* self, int part) {
+    auto& pipeline = *static_cast<TermPipeline*>(self);
+    if (part == 0)
+      pipeline.Sum();
+    else
+      pipeline.ComputeAhead();
+  }
+
+  double Result() const { return sum_; }
+
+ private:
+  std::size_t Length(std::size_t chunk) const { return std::min(kChunk, n_ - chunk * kChunk); }
+
+  void Compute(std::size_t chunk) {
+    InverseSquares(d_ + chunk * kChunk, slots_[chunk % kSlots].data(), Length(chunk));
+    ready_[chunk % kSlots].store(chunk + 1, std::memory_order_release);
+  }
+
+  // The helper takes the next chunk, waits for its slot and computes it.
+  void ComputeAhead() {
+    for (;;) {
+      const std::size_t chunk = nextToClaim_.fetch_add(1, std::memory_order_relaxed);
+      if (chunk >= chunks_) return;
+      SpinUntil([&] { return chunk < summed_.load(std::memory_order_acquire) + kSlots; });
+      Compute(chunk);
+    }
+  }
+
+  // The caller adds the chunks up in order; while the next one is not ready
+  // it computes a chunk itself if one is unclaimed and has a free slot.
+  void Sum() {
+    double sum = 0.0;
+    for (std::size_t chunk = 0; chunk < chunks_; ++chunk) {
+      SpinUntil([&] {
+        if (ready_[chunk % kSlots].load(std::memory_order_acquire) == chunk + 1) return true;
+        std::size_t unclaimed = nextToClaim_.load(std::memory_order_relaxed);
+        if (unclaimed < chunks_ && unclaimed < chunk + kSlots &&
+            nextToClaim_.compare_exchange_weak(unclaimed, unclaimed + 1, std::memory_order_relaxed))
+          Compute(unclaimed);
+        return false;
+      });
+      sum = AddInOrder(sum, slots_[chunk % kSlots].data(), Length(chunk));
+      summed_.store(chunk + 1, std::memory_order_release);
+    }
+    sum_ = sum;
+  }
+
+  const double* d_;
+  std::size_t n_;
+  std::size_t chunks_;
+  std::array<std::array<double, kChunk>, kSlots> slots_;
+  std::array<std::atomic<std::size_t>, kSlots> ready_;  // chunk + 1 held by each slot
+  std::atomic<std::size_t> nextToClaim_{0};
+  std::atomic<std::size_t> summed_{0};
+  double sum_ = 0.0;
+};
+
+}  // namespace
+
+double SumOfInverseSquares(const double* d, std::size_t n, bool split) {
+  if (split) {
+    auto pipeline = std::make_unique<TermPipeline>(d, n);
+    RunOnTwoThreads(TermPipeline::Run, pipeline.get());
+    return pipeline->Result();
+  }
+  std::array<double, kChunk> terms;
+  double sum = 0.0;
+  for (std::size_t start = 0; start < n; start += kChunk) {
+    const std::size_t length = std::min(kChunk, n - start);
+    InverseSquares(d + start, terms.data(), length);
+    sum = AddInOrder(sum, terms.data(), length);
+  }
+  return sum;
+}
