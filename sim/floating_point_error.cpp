@@ -11,12 +11,14 @@ int ErrorFlagsRaised() { return std::fetestexcept(kErrorFlags); }
 
 void ClearFloatingPointFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
 
-void ThrowOnFloatingPointError(const char* where) {
+void ThrowOnFloatingPointError(const char* where, const char* undefinedCause) {
   const int raised = ErrorFlagsRaised();
   if (raised == 0) return;
-  // Most specific first: 0/0 of coincident bodies sets only "invalid".
-  const char* what = (raised & FE_INVALID)    ? "Invalid floating point operation"
-                     : (raised & FE_DIVBYZERO) ? "Floating point division by zero"
-                                               : "Floating point overflow";
-  throw FloatingPointError(std::string(what) + " in " + where);
+  // An overflow comes first: the infinity it leaves behind turns later
+  // operations (inf - inf, 0 * inf) invalid, and that is not their cause.
+  if (raised & FE_OVERFLOW)
+    throw FloatingPointError(std::string("A value grew too large for a floating point number (floating point overflow in ") +
+                             where + ").");
+  const char* flag = (raised & FE_INVALID) ? "invalid floating point operation" : "floating point division by zero";
+  throw FloatingPointError(std::string(undefinedCause) + " (" + flag + " in " + where + ").");
 }

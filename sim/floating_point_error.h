@@ -9,10 +9,20 @@ class FloatingPointError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// What an invalid operation or a division by zero means in the models: in a
+/// pair's term it is 0/0 or x/0, two bodies whose distance is zero.
+inline constexpr const char* kBodiesAtTheSamePlace = "Two bodies are at the same place";
+/// ... and in the adaptive step rule it is a sum of inverse squared distances
+/// that is zero: no pair, or every pair so far apart that its term underflows.
+inline constexpr const char* kNoPairForTheAdaptiveStep =
+    "No pair of bodies is near enough to set the adaptive step: one body alone, or all too far apart";
+
 /// The status flags that count as errors.
 int ErrorFlagsRaised();
 /// Clears every floating-point status flag of the calling thread.
 void ClearFloatingPointFlags();
-/// Throws FloatingPointError naming `where` when an error flag is raised on
-/// the calling thread. Flags are left as they are.
-void ThrowOnFloatingPointError(const char* where);
+/// Throws FloatingPointError when an error flag is raised on the calling
+/// thread; the message says what happened and names `where`. An overflow reads
+/// as a value grown too large; an invalid operation or a division by zero as
+/// `undefinedCause`. Flags are left as they are.
+void ThrowOnFloatingPointError(const char* where, const char* undefinedCause = kBodiesAtTheSamePlace);

@@ -102,7 +102,7 @@ void Derivative(const MultiBodyModel& model, const double* y, double* dydt, bool
   const int n = model.Count;
   for (int i = 0; i < 2 * n; ++i) dydt[i] = y[2 * n + i];
   if (n > 0) ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, recordDistances ? model.Distance : nullptr);
-  ThrowOnFloatingPointError("the multi-body derivative (are two bodies at the same place?)");
+  ThrowOnFloatingPointError("the multi-body derivative");
 }
 
 // The record Advance passes through the Runge-Kutta step: the derivative
@@ -130,7 +130,7 @@ void MultiBodyAutoStep(MultiBodyModel& model) {
   // (0 for a single body), as if the division had trapped.
   model.Step = SumOfInverseSquares(model.Distance, PairCount(model.Count), SplitMultiBodyWork(model.Count));
   const double step = model.StepCoef / model.Step;
-  ThrowOnFloatingPointError("the adaptive step rule");
+  ThrowOnFloatingPointError("the adaptive step rule", kNoPairForTheAdaptiveStep);
   model.Step = step;
 }
 

@@ -33,14 +33,14 @@ void ThreeBodyDerivative(void* record, double /*t*/, const double* y, double* dy
   dydt[10] = -m1 * d13x / c13 - m2 * d23x / c23;
   dydt[11] = -m1 * d13y / c13 - m2 * d23y / c23;
 
-  ThrowOnFloatingPointError("the three-body derivative (are two bodies at the same place?)");
+  ThrowOnFloatingPointError("the three-body derivative");
 }
 
 void ThreeBodyAutoStep(ThreeBodyModel& model) {
   const double sum = std::pow(model.Distance[0], -2.0) + std::pow(model.Distance[1], -2.0) +
                      std::pow(model.Distance[2], -2.0);
   const double step = model.StepCoef / sum;
-  ThrowOnFloatingPointError("the adaptive step rule");
+  ThrowOnFloatingPointError("the adaptive step rule", kNoPairForTheAdaptiveStep);
   model.Step = step;
 }
 

@@ -79,3 +79,56 @@ TEST(RungeKutta4, AFailingDerivativeLeavesTheOutputUntouched) {
     EXPECT_EQ(out[1], 8.0);
   }
 }
+
+namespace {
+
+// dy/dt = a * y + b per component, with coefficients that are not binary
+// fractions, so that every rounding of the step shows in the result.
+struct Affine {
+  std::vector<double> a, b;
+};
+
+void AffineDerivative(void* model, double, const double* y, double* dydt) {
+  const auto& f = *static_cast<const Affine*>(model);
+  for (std::size_t i = 0; i < f.a.size(); ++i) dydt[i] = f.a[i] * y[i] + f.b[i];
+}
+
+}  // namespace
+
+// The stated step, written out: the final sum 2 k2 + k1 + 2 k3 + h d from left
+// to right, times the constant one sixth. Dividing by 6, or adding 2 k2 + 2 k3
+// first, changes the last bit of some of these components.
+TEST(RungeKutta4, FinalSumIsTakenInTheStatedOrderAndTimesOneSixth) {
+  constexpr int n = 64;
+  Affine f;
+  std::vector<double> y(n);
+  for (int i = 0; i < n; ++i) {
+    f.a.push_back(0.3 + 0.07 * i);
+    f.b.push_back(-1.1 / (i + 3));
+    y[i] = 0.1 * (i + 1) - 2.0 / 3.0;
+  }
+  const double h = 0.37;
+  std::vector<double> d(n), k1(n), k2(n), k3(n), w(n), expected(n);
+  AffineDerivative(&f, 0.0, y.data(), d.data());
+  for (int i = 0; i < n; ++i) {
+    k1[i] = h * d[i];
+    w[i] = 0.5 * k1[i] + y[i];
+  }
+  AffineDerivative(&f, 0.0, w.data(), d.data());
+  for (int i = 0; i < n; ++i) {
+    k2[i] = h * d[i];
+    w[i] = 0.5 * k2[i] + y[i];
+  }
+  AffineDerivative(&f, 0.0, w.data(), d.data());
+  for (int i = 0; i < n; ++i) {
+    k3[i] = h * d[i];
+    w[i] = y[i] + k3[i];
+  }
+  AffineDerivative(&f, 0.0, w.data(), d.data());
+  const double oneSixth = 1.0 / 6.0;
+  for (int i = 0; i < n; ++i) expected[i] = (((2.0 * k2[i] + k1[i]) + 2.0 * k3[i]) + h * d[i]) * oneSixth + y[i];
+
+  std::vector<double> out(n);
+  RungeKutta4(&f, h, n, AffineDerivative, 0.0, y.data(), out.data());
+  for (int i = 0; i < n; ++i) EXPECT_EQ(out[i], expected[i]) << "component " << i;
+}

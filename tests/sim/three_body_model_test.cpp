@@ -164,3 +164,73 @@ TEST(ThreeBodyAdvance, ConvergesAtFourthOrder) {
   EXPECT_GT(coarse / fine, 13.0);
   EXPECT_LT(coarse / fine, 19.0);
 }
+
+// The state after 21 default steps, taken from an independent transcription of
+// the stated algorithms. Exact equality pins the order of every sum: dividing
+// the final Runge-Kutta sum by 6, or adding 2 k2 + 2 k3 first, changes bits.
+TEST(ThreeBodyAdvance, TwentyOneDefaultStepsGiveTheGoldenStates) {
+  struct Golden {
+    const char* name;
+    int autoStep;
+    double state[12];
+    double step;
+    double time;
+  };
+  const Golden cases[] = {
+      {"fixed",
+       0,
+       {-0x1.fed57fa4e92d5p-2, -0x1.e841ec4d52774p-7, 0x1.fecda2cd838d1p-2, 0x1.0b9ac3123c971p-6,
+        -0x1.997a263c03185p-4, 0x1.7733cf4ad0738p-1, 0x1.639dc276dbda1p-5, -0x1.11e2ca8b016e9p-2,
+        -0x1.6eeb7727c38d2p-5, 0x1.49f69a9fbb17cp-2, 0x1.69b6961cf660bp-10, -0x1.6b470347ecdc7p-2},
+       0x1.47ae147ae147bp-9,
+       0.0},
+      {"adaptive",
+       1,
+       {-0x1.f7719125d461cp-2, -0x1.28cf4c16f91dbp-5, 0x1.f70d8940b05a0p-2, 0x1.7fbc550f0a40dp-5,
+        -0x1.98097a05097b3p-4, 0x1.64c5fe3f4301fp-1, 0x1.e514f526da52ep-4, -0x1.ac23a2e47ccb6p-3,
+        -0x1.017cda7e606d6p-3, 0x1.713e92e7abac5p-2, 0x1.de4bfd5e687aap-8, -0x1.ce5ff4a8a079ep-2},
+       0x1.b27f63325db45p-8,
+       0x1.22953a907447ap-3},
+  };
+  for (const Golden& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThreeBodyModel m = AtSnapshot();
+    m.AutoStep = c.autoStep;
+    for (int i = 0; i < 21; ++i) Advance(m);
+    ExpectSameState(m.State, c.state);
+    EXPECT_EQ(m.Step, c.step);
+    EXPECT_EQ(m.Time, c.time);
+  }
+}
+
+// The error names what happened, not a guess at it.
+TEST(ThreeBodyAdvance, ErrorMessagesSayWhatHappened) {
+  struct Case {
+    const char* name;
+    double x1, x2, y2, vx1;  // the rest as at the snapshot
+    const char* message;
+  };
+  const Case cases[] = {
+      {"body 2 on body 1", -0.5, -0.5, 0.0, 0.0,
+       "Two bodies are at the same place (invalid floating point operation in the three-body derivative)."},
+      // The cube of the distance underflows to 0 under a nonzero difference.
+      {"body 2 closer to body 1 than a double can tell", 0.0, 1e-120, 1e-120, 0.0,
+       "Two bodies are at the same place (floating point division by zero in the three-body derivative)."},
+      {"a huge velocity", -0.5, 0.5, 0.0, 5.84e212,
+       "A value grew too large for a floating point number (floating point overflow in the three-body derivative)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThreeBodyModel m = AtSnapshot();
+    m.State[0] = c.x1;
+    m.State[2] = c.x2;
+    m.State[3] = c.y2;
+    m.State[6] = c.vx1;
+    try {
+      Advance(m);
+      ADD_FAILURE() << "no error";
+    } catch (const FloatingPointError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
