@@ -23,6 +23,7 @@
 #include <hwy/foreach_target.h>  // must come before highway.h
 #include <hwy/highway.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -34,8 +35,8 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // Within [2^-480, 2^480] no intermediate below overflows, and the low part of
 // d^2 is exact to far below what the rounding decision needs.
-constexpr double kSmallest = 0x1p-480;
-constexpr double kLargest = 0x1p480;
+constexpr int64_t kSmallestBits = std::bit_cast<int64_t>(0x1p-480);
+constexpr int64_t kLargestBits = std::bit_cast<int64_t>(0x1p480);
 // Fraction of an ulp around each midpoint where pow decides.
 constexpr double kMidpointMargin = 1.0 / 16.0;
 
@@ -66,7 +67,11 @@ void InverseSquaresOnTarget(const double* in, double* out, std::size_t n) {
   std::size_t k = 0;
   for (; k + lanes <= n; k += lanes) {
     const auto raw = hn::LoadU(d, in + k);
-    const auto inRange = hn::And(hn::Ge(raw, hn::Set(d, kSmallest)), hn::Le(raw, hn::Set(d, kLargest)));
+    // Compared as integers: positive doubles order like their bits, negative
+    // ones and NaNs fall outside, and no comparison can raise "invalid".
+    const auto rawBits = hn::BitCast(di, raw);
+    const auto inRange = hn::RebindMask(d, hn::And(hn::Gt(rawBits, hn::Set(di, kSmallestBits - 1)),
+                                                   hn::Lt(rawBits, hn::Set(di, kLargestBits + 1))));
     // Out-of-range lanes compute on 1 so that they raise no flag; pow redoes them.
     const auto dist = hn::IfThenElse(inRange, raw, one);
     const auto p = hn::Mul(dist, dist);

@@ -33,55 +33,100 @@ void ScalarPair(const MultiBodyPairWork& w, int a, int b, double& sumX, double& 
   sumY = w.mass[b] * dy / cube + sumY;
 }
 
-// The pairs (a, b) for b in [begin, end): body a's sums continue from ax[a],
-// ay[a] in increasing b; each body b takes a's term.
-void PairRun(const MultiBodyPairWork& w, int a, int begin, int end) {
+// Rows a and a + 1 over the bodies b in [begin, end), begin > a + 1: each
+// body b takes a's term, then a + 1's; the two rows' sums continue from ax, ay
+// in increasing b. Two rows at once give two independent chains of additions
+// per component, which keeps the dividers busy while the sums go in order.
+void TwoRows(const MultiBodyPairWork& w, int a, int begin, int end) {
   const hn::ScalableTag<double> d;
   const int lanes = static_cast<int>(hn::Lanes(d));
-  HWY_ALIGN double termX[hn::MaxLanes(d)];
-  HWY_ALIGN double termY[hn::MaxLanes(d)];
-  const auto xa = hn::Set(d, w.x[a]);
-  const auto ya = hn::Set(d, w.y[a]);
-  const auto ma = hn::Set(d, w.mass[a]);
-  double sumX = w.ax[a], sumY = w.ay[a];
-  int b = begin;
-  for (; b + lanes <= end; b += lanes) {
-    const auto dx = hn::Sub(hn::LoadU(d, w.x + b), xa);
-    const auto dy = hn::Sub(hn::LoadU(d, w.y + b), ya);
-    const auto r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
-    if (w.distances != nullptr) hn::StoreU(r, d, w.distances + PairIndex(w.count, a, b));
-    const auto cube = hn::Mul(hn::Mul(r, r), r);
-    hn::StoreU(hn::Sub(hn::LoadU(d, w.ax + b), hn::Div(hn::Mul(ma, dx), cube)), d, w.ax + b);
-    hn::StoreU(hn::Sub(hn::LoadU(d, w.ay + b), hn::Div(hn::Mul(ma, dy), cube)), d, w.ay + b);
-    const auto mb = hn::LoadU(d, w.mass + b);
-    hn::Store(hn::Div(hn::Mul(mb, dx), cube), d, termX);
-    hn::Store(hn::Div(hn::Mul(mb, dy), cube), d, termY);
+  // Terms of two consecutive blocks: one block's are added while the next
+  // block's are computed, so that the additions read settled memory.
+  HWY_ALIGN double terms[2][4][hn::MaxLanes(d)];
+  const int c = a + 1;
+  const auto xa = hn::Set(d, w.x[a]), ya = hn::Set(d, w.y[a]), ma = hn::Set(d, w.mass[a]);
+  const auto xc = hn::Set(d, w.x[c]), yc = hn::Set(d, w.y[c]), mc = hn::Set(d, w.mass[c]);
+  double sumAX = w.ax[a], sumAY = w.ay[a], sumCX = w.ax[c], sumCY = w.ay[c];
+  auto addTerms = [&](const double (*t)[hn::MaxLanes(d)]) {
     for (int k = 0; k < lanes; ++k) {
-      sumX = termX[k] + sumX;
-      sumY = termY[k] + sumY;
+      sumAX = t[0][k] + sumAX;
+      sumAY = t[1][k] + sumAY;
+      sumCX = t[2][k] + sumCX;
+      sumCY = t[3][k] + sumCY;
     }
+  };
+  int b = begin;
+  int block = 0;
+  for (; b + lanes <= end; b += lanes, ++block) {
+    auto* t = terms[block & 1];
+    const auto xb = hn::LoadU(d, w.x + b), yb = hn::LoadU(d, w.y + b), mb = hn::LoadU(d, w.mass + b);
+    const auto dxA = hn::Sub(xb, xa), dyA = hn::Sub(yb, ya);
+    const auto dxC = hn::Sub(xb, xc), dyC = hn::Sub(yb, yc);
+    const auto rA = hn::Sqrt(hn::Add(hn::Mul(dxA, dxA), hn::Mul(dyA, dyA)));
+    const auto rC = hn::Sqrt(hn::Add(hn::Mul(dxC, dxC), hn::Mul(dyC, dyC)));
+    if (w.distances != nullptr) {
+      hn::StoreU(rA, d, w.distances + PairIndex(w.count, a, b));
+      hn::StoreU(rC, d, w.distances + PairIndex(w.count, c, b));
+    }
+    const auto cubeA = hn::Mul(hn::Mul(rA, rA), rA);
+    const auto cubeC = hn::Mul(hn::Mul(rC, rC), rC);
+    const auto axB = hn::Sub(hn::LoadU(d, w.ax + b), hn::Div(hn::Mul(ma, dxA), cubeA));
+    const auto ayB = hn::Sub(hn::LoadU(d, w.ay + b), hn::Div(hn::Mul(ma, dyA), cubeA));
+    hn::StoreU(hn::Sub(axB, hn::Div(hn::Mul(mc, dxC), cubeC)), d, w.ax + b);
+    hn::StoreU(hn::Sub(ayB, hn::Div(hn::Mul(mc, dyC), cubeC)), d, w.ay + b);
+    hn::Store(hn::Div(hn::Mul(mb, dxA), cubeA), d, t[0]);
+    hn::Store(hn::Div(hn::Mul(mb, dyA), cubeA), d, t[1]);
+    hn::Store(hn::Div(hn::Mul(mb, dxC), cubeC), d, t[2]);
+    hn::Store(hn::Div(hn::Mul(mb, dyC), cubeC), d, t[3]);
+    if (block > 0) addTerms(terms[(block - 1) & 1]);
   }
-  for (; b < end; ++b) ScalarPair(w, a, b, sumX, sumY);
-  w.ax[a] = sumX;
-  w.ay[a] = sumY;
+  if (block > 0) addTerms(terms[(block - 1) & 1]);
+  for (; b < end; ++b) {
+    ScalarPair(w, a, b, sumAX, sumAY);
+    ScalarPair(w, c, b, sumCX, sumCY);
+  }
+  w.ax[a] = sumAX, w.ay[a] = sumAY, w.ax[c] = sumCX, w.ay[c] = sumCY;
+}
+
+// Row a alone over the bodies b in [begin, end).
+void OneRow(const MultiBodyPairWork& w, int a, int begin, int end) {
+  for (int b = begin; b < end; ++b) ScalarPair(w, a, b, w.ax[a], w.ay[a]);
+}
+
+// Rows a and a + 1 of a part whose row a starts at begin: the pair (a, a + 1),
+// when it is in the part, comes first, so that body a + 1 holds a's term
+// before its own row goes on.
+void RowPair(const MultiBodyPairWork& w, int a, int begin, int end) {
+  if (begin == a + 1) {
+    ScalarPair(w, a, a + 1, w.ax[a], w.ay[a]);
+    begin = a + 2;
+  }
+  TwoRows(w, a, begin, end);
 }
 
 void PairPart(MultiBodyPairWork& w, int part) {
   const int n = w.count;
+  const int split = w.split;
   if (part == 0) {
-    for (int a = 0; a + 1 < w.split; ++a) {
-      PairRun(w, a, a + 1, w.split);
-      w.rowsHandedOver.store(a + 1, std::memory_order_release);
+    int a = 0;
+    for (; a + 2 < split; a += 2) {
+      RowPair(w, a, a + 1, split);
+      w.rowsHandedOver.store(a + 2, std::memory_order_release);
     }
-    w.rowsHandedOver.store(w.split, std::memory_order_release);
+    if (a + 1 < split) OneRow(w, a, a + 1, split);
+    w.rowsHandedOver.store(split, std::memory_order_release);
     return;
   }
-  for (int a = 0; a + 1 < n; ++a) {
-    if (a < w.split) {
-      // Body a's sums go on from where part 0 left them.
-      SpinUntil([&] { return w.rowsHandedOver.load(std::memory_order_acquire) > a; });
-    }
-    PairRun(w, a, a + 1 > w.split ? a + 1 : w.split, n);
+  int a = 0;
+  for (; a + 2 < n; a += 2) {
+    // The sums of bodies below the split go on from where part 0 left them.
+    const int needed = a + 2 < split ? a + 2 : split;
+    if (a < split) SpinUntil([&] { return w.rowsHandedOver.load(std::memory_order_acquire) >= needed; });
+    RowPair(w, a, a + 1 > split ? a + 1 : split, n);
+  }
+  if (a + 1 < n) {
+    if (a < split) SpinUntil([&] { return w.rowsHandedOver.load(std::memory_order_acquire) >= split; });
+    OneRow(w, a, a + 1 > split ? a + 1 : split, n);
   }
 }
 

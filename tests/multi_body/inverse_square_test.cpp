@@ -1,0 +1,143 @@
+// InverseSquares against the C library's pow(d, -2.0) itself: the same bits
+// for every generated input, and the same error flags for the special ones.
+
+#include "inverse_square.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "floating_point_error.h"
+#include "inverse_square_sum.h"
+#include "multi_body_dispatch.h"
+#include "scoped_kernel_choice.h"
+
+namespace {
+
+using Generator = double (*)(std::mt19937_64&);
+
+double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+
+// Any positive finite double or infinity, subnormals included, by its bits.
+double AnyPositive(std::mt19937_64& random) { return FromBits(random() % 0x7ff0000000000001ULL); }
+// Distances bodies have: 1e-4 to 1e4, log-uniform.
+double Typical(std::mt19937_64& random) {
+  return std::exp(std::uniform_real_distribution<double>(std::log(1e-4), std::log(1e4))(random));
+}
+double Subnormal(std::mt19937_64& random) { return FromBits(1 + random() % 0x000fffffffffffffULL); }
+// Near the ends of the range the fast path takes, and far beyond.
+double Huge(std::mt19937_64& random) { return std::ldexp(1.0 + (random() >> 12) * 0x1p-52, 400 + random() % 624); }
+double Tiny(std::mt19937_64& random) { return std::ldexp(1.0 + (random() >> 12) * 0x1p-52, -400 - random() % 622); }
+// Powers of two and their neighbours a few ulps away.
+double NearPowerOfTwo(std::mt19937_64& random) {
+  const double power = std::ldexp(1.0, static_cast<int>(random() % 1000) - 500);
+  const auto offset = static_cast<std::int64_t>(random() % 9) - 4;
+  return FromBits(std::bit_cast<std::uint64_t>(power) + offset);
+}
+// d near 1 / sqrt(m) for m a midpoint between two doubles, and neighbours:
+// inputs whose exact inverse square lies close to a midpoint.
+double NearMidpoint(std::mt19937_64& random) {
+  const double q = Typical(random);
+  const double midpoint = q + (std::nextafter(q, 2 * q) - q) / 2;
+  const double d = 1.0 / std::sqrt(midpoint);
+  const auto offset = static_cast<std::int64_t>(random() % 5) - 2;
+  return FromBits(std::bit_cast<std::uint64_t>(d) + offset);
+}
+
+struct Family {
+  const char* name;
+  Generator make;
+};
+
+constexpr Family kFamilies[] = {
+    {"any positive", AnyPositive}, {"typical", Typical},     {"subnormal", Subnormal},
+    {"huge", Huge},                {"tiny", Tiny},           {"near a power of two", NearPowerOfTwo},
+    {"near a midpoint", NearMidpoint},
+};
+
+// Inputs for every target but the widest run fewer, so that the whole check
+// stays within seconds; under emulation VELMORA_INVERSE_SQUARE_INPUTS lowers
+// the count.
+std::size_t InputsFor(bool widestTarget) {
+  if (const char* inputs = std::getenv("VELMORA_INVERSE_SQUARE_INPUTS")) return std::strtoull(inputs, nullptr, 10);
+  return widestTarget ? 100'000'000 : 10'000'000;
+}
+
+TEST(InverseSquares, GivesPowsBitsOnEveryTarget) {
+  const std::vector<std::int64_t> targets = MultiBodyTargets();
+  for (std::int64_t target : targets) {
+    SCOPED_TRACE(MultiBodyTargetName(target));
+    const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
+    const std::size_t inputs = InputsFor(target == targets.front());
+    constexpr std::size_t kBatch = 1 << 16;
+    const std::size_t perFamily = inputs / std::size(kFamilies) + 1;
+    std::vector<double> d(kBatch), out(kBatch);
+    std::mt19937_64 random(20261216);
+    std::size_t checked = 0;
+    for (const Family& family : kFamilies) {
+      for (std::size_t done = 0; done < perFamily; done += kBatch) {
+        for (double& value : d) value = family.make(random);
+        InverseSquares(d.data(), out.data(), kBatch);
+        for (std::size_t k = 0; k < kBatch; ++k) {
+          const double expected = std::pow(d[k], -2.0);
+          if (std::bit_cast<std::uint64_t>(out[k]) != std::bit_cast<std::uint64_t>(expected))
+            FAIL() << family.name << ": pow(" << std::hexfloat << d[k] << ", -2) is " << expected << ", got " << out[k];
+        }
+        checked += kBatch;
+      }
+    }
+    EXPECT_GE(checked, inputs);
+  }
+}
+
+// Special inputs at every lane position of a vector, so that each meets the
+// vector path and the remainder: the results, and the error flags of exactly
+// those pow calls.
+TEST(InverseSquares, SpecialInputsRaiseWhatPowRaises) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double specials[] = {0.0, -0.0, 0x1p-1074, 1e-160, 1e-300, inf, -inf, nan, -2.0, 0x1p-480, 0x1p480, 1e300};
+  for (std::int64_t target : MultiBodyTargets()) {
+    const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
+    for (double special : specials) {
+      for (std::size_t position = 0; position < 19; ++position) {
+        SCOPED_TRACE(std::string(MultiBodyTargetName(target)) + ", " + std::to_string(special) + " at " +
+                     std::to_string(position));
+        std::vector<double> d(19, 1.5), out(19);
+        d[position] = special;
+        ClearFloatingPointFlags();
+        std::vector<double> expected;
+        for (double value : d) expected.push_back(std::pow(value, -2.0));
+        const int expectedFlags = ErrorFlagsRaised();
+        ClearFloatingPointFlags();
+        InverseSquares(d.data(), out.data(), d.size());
+        EXPECT_EQ(ErrorFlagsRaised(), expectedFlags);
+        for (std::size_t k = 0; k < d.size(); ++k)
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(out[k]), std::bit_cast<std::uint64_t>(expected[k])) << k;
+      }
+    }
+  }
+}
+
+// The sum goes strictly left to right: after a first term of 1, each term of
+// 2^-54 is less than half an ulp and vanishes, so the sum stays 1; any
+// regrouping (per chunk, per thread, pairwise) would add the small terms up
+// first and end above 1.
+TEST(SumOfInverseSquares, AddsInOrderOnOneAndTwoThreads) {
+  for (bool split : {false, true}) {
+    SCOPED_TRACE(split ? "two threads" : "one thread");
+    std::vector<double> d(50'000, 0x1p27);
+    d[0] = 1.0;
+    EXPECT_EQ(SumOfInverseSquares(d.data(), d.size(), split), 1.0);
+  }
+}
+
+}  // namespace
