@@ -1,5 +1,7 @@
 #include "fit_view.h"
 
+#include "floating_point_error.h"
+
 namespace {
 
 constexpr double kMargin = 1.5;  // bodies stay within the middle two thirds
@@ -8,6 +10,7 @@ constexpr double kMargin = 1.5;  // bodies stay within the middle two thirds
 
 void FitView(const double* state, int count, Point2D& viewTopLeft, Point2D& viewBottomRight) {
   if (count < 1) return;
+  ClearFloatingPointFlags();
   double minX = state[0], maxX = state[0];
   double minY = state[1], maxY = state[1];
   for (int i = 1; i < count; ++i) {
@@ -23,6 +26,11 @@ void FitView(const double* state, int count, Point2D& viewTopLeft, Point2D& view
   const double height = maxY - minY;
   const double larger = height >= width ? height : width;
   const double side = larger * kMargin;
-  viewTopLeft.Set(centreX - side * 0.5, centreY + side * 0.5);
-  viewBottomRight.Set(centreX + side * 0.5, centreY - side * 0.5);
+  const Point2D topLeft(centreX - side * 0.5, centreY + side * 0.5);
+  const Point2D bottomRight(centreX + side * 0.5, centreY - side * 0.5);
+  // Bodies near the ends of the double range give a square that overflows;
+  // like every other overflow it is an error, and the view stays as it was.
+  ThrowOnFloatingPointError("fitting the view around the bodies");
+  viewTopLeft = topLeft;
+  viewBottomRight = bottomRight;
 }

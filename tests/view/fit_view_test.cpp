@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "floating_point_error.h"
+
 TEST(FitView, SquareAroundTheBodies) {
   struct Case {
     const char* name;
@@ -46,4 +48,42 @@ TEST(FitView, NoBodiesLeaveTheRectangleAlone) {
   EXPECT_EQ(topLeft.y, 2);
   EXPECT_EQ(bottomRight.x, 3);
   EXPECT_EQ(bottomRight.y, -4);
+}
+
+// An overflow is an error everywhere: bodies near the ends of the double range
+// whose square does not fit in a double leave the view as it was.
+TEST(FitView, ASquareThatOverflowsThrowsAndLeavesTheView) {
+  struct Case {
+    const char* name;
+    std::vector<double> positions;
+  } const cases[] = {
+      {"the width overflows", {-1e308, 0, 1e308, 0}},
+      {"the centre's sum overflows", {1e308, 5, 1.7e308, 5}},
+      {"the side overflows", {0, 0, 0, 1.5e308}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Point2D topLeft(-1, 2), bottomRight(3, -4);
+    try {
+      FitView(c.positions.data(), static_cast<int>(c.positions.size() / 2), topLeft, bottomRight);
+      ADD_FAILURE() << "no error";
+    } catch (const FloatingPointError& e) {
+      EXPECT_STREQ(e.what(),
+                   "A value grew too large for a floating point number (floating point overflow in fitting the view "
+                   "around the bodies).");
+    }
+    EXPECT_EQ(topLeft.x, -1);
+    EXPECT_EQ(topLeft.y, 2);
+    EXPECT_EQ(bottomRight.x, 3);
+    EXPECT_EQ(bottomRight.y, -4);
+  }
+}
+
+TEST(FitView, AHugeSquareThatFitsIsTaken) {
+  const double positions[] = {0, 0, 1e308, 0};  // side 1.5e308, corners within range
+  Point2D topLeft, bottomRight;
+  FitView(positions, 2, topLeft, bottomRight);
+  EXPECT_EQ(topLeft.x, 5e307 - 0.75e308);
+  EXPECT_EQ(bottomRight.x, 5e307 + 0.75e308);
+  EXPECT_EQ(topLeft.y, 0.75e308);
 }
