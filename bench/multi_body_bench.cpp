@@ -1,17 +1,18 @@
-// Multi-body derivative and step, each run reporting ordered pairs per second
-// (N (N - 1) per iteration), so that sizes and variants compare directly.
-// Run them in Release; compare the fast and the literal derivative from the
-// same run.
+// Multi-body derivative, adaptive rule and step. Derivative and step runs
+// report ordered pairs per second (N (N - 1) per iteration), so that sizes and
+// variants compare directly; compare variants from the same run, in Release.
 
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <vector>
 
 #include "literal_multi_body_derivative.h"
 #include "multi_body_dispatch.h"
 #include "multi_body_model.h"
+#include "pair_table.h"
+#include "plain_multi_body_derivative.h"
 #include "runge_kutta.h"
+#include "scattered_bodies.h"
 
 namespace {
 
@@ -20,23 +21,17 @@ void CountPairs(benchmark::State& state, int n) {
       benchmark::Counter(static_cast<double>(n) * (n - 1), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The default masses and velocities, with the bodies scattered over a square
-// instead of lined up: on the line every y difference is 0, and a zero
-// dividend makes the division cheaper than in a real run.
-void ScatteredBodies(MultiBodyModel& model, int n) {
+void MakeScattered(MultiBodyModel& model, int n) {
   Resize(model, n);
-  std::mt19937_64 random(1);
-  std::uniform_real_distribution<double> coordinate(-10.0, 10.0);
-  for (int k = 0; k < 2 * n; ++k) model.InitialState[k] = coordinate(random);
-  CopyVector(4 * n, model.InitialState, model.State);
+  ScatterBodies(model);
 }
 
 void BenchDerivative(benchmark::State& state, DerivativeFunc derivative) {
   const int n = static_cast<int>(state.range(0));
   MultiBodyModel model;
-  ScatteredBodies(model, n);
+  MakeScattered(model, n);
   std::vector<double> dydt(4 * n);
-  // The first call touches the pages of Distance for the first time.
+  // The first call touches the pages of the distance table for the first time.
   derivative(&model, 0.0, model.State, dydt.data());
   for (auto _ : state) {
     derivative(&model, 0.0, model.State, dydt.data());
@@ -46,7 +41,10 @@ void BenchDerivative(benchmark::State& state, DerivativeFunc derivative) {
   CountPairs(state, n);
 }
 
+// The stated form with its three N x N matrices, a competent scalar loop, and
+// the fast derivative (which records the distances, as the stated one does).
 void MultiBodyDerivative_Literal(benchmark::State& state) { BenchDerivative(state, LiteralMultiBodyDerivative); }
+void MultiBodyDerivative_PlainLoop(benchmark::State& state) { BenchDerivative(state, PlainMultiBodyDerivative); }
 void MultiBodyDerivative(benchmark::State& state) { BenchDerivative(state, ::MultiBodyDerivative); }
 
 // The fast derivative held to one thread, or split from any count: what the
@@ -64,30 +62,69 @@ void MultiBodyDerivative_TwoThreads(benchmark::State& state) {
 }
 
 // Every step starts again from the same state and step length, so that the
-// bodies never close in on each other however many steps the run takes.
+// bodies never close in on each other however many steps the run takes. One
+// step before the timing touches every table and work array once.
 void BenchAdvance(benchmark::State& state, int autoStep) {
   const int n = static_cast<int>(state.range(0));
   MultiBodyModel model;
-  ScatteredBodies(model, n);
+  MakeScattered(model, n);
   model.AutoStep = autoStep;
-  for (auto _ : state) {
+  auto step = [&] {
     CopyVector(4 * n, model.InitialState, model.State);
     model.Step = 0.0025;
     Advance(model);
     benchmark::DoNotOptimize(model.State);
     benchmark::ClobberMemory();
-  }
+  };
+  step();
+  for (auto _ : state) step();
   CountPairs(state, n);
 }
 
 void MultiBodyAdvance_Fixed(benchmark::State& state) { BenchAdvance(state, 0); }
 void MultiBodyAdvance_Adaptive(benchmark::State& state) { BenchAdvance(state, 1); }
 
+// The adaptive rule over the distances of a real evaluation, beside the floor
+// it cannot beat: the same number of additions, each depending on the one
+// before, over a contiguous array.
+void BenchRule(benchmark::State& state, void (*rule)(MultiBodyModel&)) {
+  const int n = static_cast<int>(state.range(0));
+  MultiBodyModel model;
+  MakeScattered(model, n);
+  std::vector<double> dydt(4 * n);
+  ::MultiBodyDerivative(&model, 0.0, model.State, dydt.data());
+  for (auto _ : state) {
+    rule(model);
+    benchmark::DoNotOptimize(model.Step);
+  }
+  state.counters["terms"] =
+      benchmark::Counter(static_cast<double>(PairCount(n)), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void MultiBodyAutoStepRule(benchmark::State& state) { BenchRule(state, MultiBodyAutoStep); }
+void MultiBodyAutoStepRule_Literal(benchmark::State& state) { BenchRule(state, LiteralMultiBodyAutoStep); }
+
+void InOrderSum(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  const std::vector<double> terms(PairCount(n), 0.001);
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (double term : terms) sum = sum + term;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["terms"] =
+      benchmark::Counter(static_cast<double>(terms.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
 BENCHMARK(MultiBodyDerivative_Literal)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MultiBodyDerivative_PlainLoop)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyDerivative)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyDerivative_OneThread)->Arg(256)->Arg(512)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyDerivative_TwoThreads)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyAdvance_Fixed)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MultiBodyAdvance_Fixed)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyAdvance_Adaptive)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MultiBodyAutoStepRule_Literal)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MultiBodyAutoStepRule)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(InOrderSum)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
