@@ -33,59 +33,74 @@ void ScalarPair(const MultiBodyPairWork& w, int a, int b, double& sumX, double& 
   sumY = w.mass[b] * dy / cube + sumY;
 }
 
-// Rows a and a + 1 over the bodies b in [begin, end), begin > a + 1: each
-// body b takes a's term, then a + 1's; the two rows' sums continue from ax, ay
-// in increasing b. Two rows at once give two independent chains of additions
-// per component, which keeps the dividers busy while the sums go in order.
-void TwoRows(const MultiBodyPairWork& w, int a, int begin, int end) {
+// Rows taken together: their sums sit side by side in the lanes of one short
+// vector, so that the terms of a block of bodies b, once transposed, are added
+// to all of them by one vector addition per b, in increasing b.
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+constexpr int kRows = 4;
+#elif HWY_TARGET == HWY_SCALAR
+constexpr int kRows = 1;
+#else
+constexpr int kRows = 2;  // every other target has 128-bit vectors at least
+#endif
+
+// The terms of kRows rows, one vector over b each, transposed into memory:
+// kRows values per b, rows in order.
+template <class D, class V>
+HWY_INLINE void StoreTransposed(D d, const V (&terms)[kRows], double* out) {
+  if constexpr (kRows == 4)
+    hn::StoreInterleaved4(terms[0], terms[1], terms[2], terms[3], d, out);
+  else if constexpr (kRows == 2)
+    hn::StoreInterleaved2(terms[0], terms[1], d, out);
+  else
+    hn::Store(terms[0], d, out);
+}
+
+// Rows a .. a + kRows - 1 over the bodies b in [begin, end), begin beyond the
+// last of them: each body b takes the rows' terms in row order, and each row's
+// sums continue from ax, ay in increasing b.
+void RowGroup(const MultiBodyPairWork& w, int a, int begin, int end) {
   const hn::ScalableTag<double> d;
+  const hn::CappedTag<double, kRows> dRows;
+  using V = hn::Vec<decltype(d)>;
   const int lanes = static_cast<int>(hn::Lanes(d));
-  // Terms of two consecutive blocks: one block's are added while the next
-  // block's are computed, so that the additions read settled memory.
-  HWY_ALIGN double terms[2][4][hn::MaxLanes(d)];
-  const int c = a + 1;
-  const auto xa = hn::Set(d, w.x[a]), ya = hn::Set(d, w.y[a]), ma = hn::Set(d, w.mass[a]);
-  const auto xc = hn::Set(d, w.x[c]), yc = hn::Set(d, w.y[c]), mc = hn::Set(d, w.mass[c]);
-  double sumAX = w.ax[a], sumAY = w.ay[a], sumCX = w.ax[c], sumCY = w.ay[c];
-  auto addTerms = [&](const double (*t)[hn::MaxLanes(d)]) {
-    for (int k = 0; k < lanes; ++k) {
-      sumAX = t[0][k] + sumAX;
-      sumAY = t[1][k] + sumAY;
-      sumCX = t[2][k] + sumCX;
-      sumCY = t[3][k] + sumCY;
-    }
-  };
+  HWY_ALIGN double transposed[2][kRows * hn::MaxLanes(d)];
+  V xa[kRows], ya[kRows], ma[kRows];
+  for (int k = 0; k < kRows; ++k) {
+    xa[k] = hn::Set(d, w.x[a + k]);
+    ya[k] = hn::Set(d, w.y[a + k]);
+    ma[k] = hn::Set(d, w.mass[a + k]);
+  }
+  auto sumX = hn::LoadU(dRows, w.ax + a);
+  auto sumY = hn::LoadU(dRows, w.ay + a);
   int b = begin;
-  int block = 0;
-  for (; b + lanes <= end; b += lanes, ++block) {
-    auto* t = terms[block & 1];
-    const auto xb = hn::LoadU(d, w.x + b), yb = hn::LoadU(d, w.y + b), mb = hn::LoadU(d, w.mass + b);
-    const auto dxA = hn::Sub(xb, xa), dyA = hn::Sub(yb, ya);
-    const auto dxC = hn::Sub(xb, xc), dyC = hn::Sub(yb, yc);
-    const auto rA = hn::Sqrt(hn::Add(hn::Mul(dxA, dxA), hn::Mul(dyA, dyA)));
-    const auto rC = hn::Sqrt(hn::Add(hn::Mul(dxC, dxC), hn::Mul(dyC, dyC)));
-    if (w.distances != nullptr) {
-      hn::StoreU(rA, d, w.distances + PairIndex(w.count, a, b));
-      hn::StoreU(rC, d, w.distances + PairIndex(w.count, c, b));
+  for (; b + lanes <= end; b += lanes) {
+    const V xb = hn::LoadU(d, w.x + b), yb = hn::LoadU(d, w.y + b), mb = hn::LoadU(d, w.mass + b);
+    V sumBX = hn::LoadU(d, w.ax + b), sumBY = hn::LoadU(d, w.ay + b);
+    V termX[kRows], termY[kRows];
+    for (int k = 0; k < kRows; ++k) {
+      const V dx = hn::Sub(xb, xa[k]), dy = hn::Sub(yb, ya[k]);
+      const V r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
+      if (w.distances != nullptr) hn::StoreU(r, d, w.distances + PairIndex(w.count, a + k, b));
+      const V cube = hn::Mul(hn::Mul(r, r), r);
+      sumBX = hn::Sub(sumBX, hn::Div(hn::Mul(ma[k], dx), cube));
+      sumBY = hn::Sub(sumBY, hn::Div(hn::Mul(ma[k], dy), cube));
+      termX[k] = hn::Div(hn::Mul(mb, dx), cube);
+      termY[k] = hn::Div(hn::Mul(mb, dy), cube);
     }
-    const auto cubeA = hn::Mul(hn::Mul(rA, rA), rA);
-    const auto cubeC = hn::Mul(hn::Mul(rC, rC), rC);
-    const auto axB = hn::Sub(hn::LoadU(d, w.ax + b), hn::Div(hn::Mul(ma, dxA), cubeA));
-    const auto ayB = hn::Sub(hn::LoadU(d, w.ay + b), hn::Div(hn::Mul(ma, dyA), cubeA));
-    hn::StoreU(hn::Sub(axB, hn::Div(hn::Mul(mc, dxC), cubeC)), d, w.ax + b);
-    hn::StoreU(hn::Sub(ayB, hn::Div(hn::Mul(mc, dyC), cubeC)), d, w.ay + b);
-    hn::Store(hn::Div(hn::Mul(mb, dxA), cubeA), d, t[0]);
-    hn::Store(hn::Div(hn::Mul(mb, dyA), cubeA), d, t[1]);
-    hn::Store(hn::Div(hn::Mul(mb, dxC), cubeC), d, t[2]);
-    hn::Store(hn::Div(hn::Mul(mb, dyC), cubeC), d, t[3]);
-    if (block > 0) addTerms(terms[(block - 1) & 1]);
+    hn::StoreU(sumBX, d, w.ax + b);
+    hn::StoreU(sumBY, d, w.ay + b);
+    StoreTransposed(d, termX, transposed[0]);
+    StoreTransposed(d, termY, transposed[1]);
+    for (int j = 0; j < lanes; ++j) {
+      sumX = hn::Add(hn::Load(dRows, transposed[0] + j * kRows), sumX);
+      sumY = hn::Add(hn::Load(dRows, transposed[1] + j * kRows), sumY);
+    }
   }
-  if (block > 0) addTerms(terms[(block - 1) & 1]);
-  for (; b < end; ++b) {
-    ScalarPair(w, a, b, sumAX, sumAY);
-    ScalarPair(w, c, b, sumCX, sumCY);
-  }
-  w.ax[a] = sumAX, w.ay[a] = sumAY, w.ax[c] = sumCX, w.ay[c] = sumCY;
+  hn::StoreU(sumX, dRows, w.ax + a);
+  hn::StoreU(sumY, dRows, w.ay + a);
+  for (; b < end; ++b)
+    for (int k = 0; k < kRows; ++k) ScalarPair(w, a + k, b, w.ax[a + k], w.ay[a + k]);
 }
 
 // Row a alone over the bodies b in [begin, end).
@@ -93,15 +108,20 @@ void OneRow(const MultiBodyPairWork& w, int a, int begin, int end) {
   for (int b = begin; b < end; ++b) ScalarPair(w, a, b, w.ax[a], w.ay[a]);
 }
 
-// Rows a and a + 1 of a part whose row a starts at begin: the pair (a, a + 1),
-// when it is in the part, comes first, so that body a + 1 holds a's term
-// before its own row goes on.
-void RowPair(const MultiBodyPairWork& w, int a, int begin, int end) {
-  if (begin == a + 1) {
-    ScalarPair(w, a, a + 1, w.ax[a], w.ay[a]);
-    begin = a + 2;
+// The rows [a, a + kRows) of a part that holds, of each row a', the pairs
+// with bodies b in [max(a' + 1, cut), end). The pairs among the rows
+// themselves, when the part holds them, come first in row order, so that each
+// of these bodies holds the earlier rows' terms before its own row goes on.
+void Rows(const MultiBodyPairWork& w, int a, int cut, int end) {
+  if (cut > a + 1 && cut < a + kRows) {
+    // The cut falls inside the group: row by row (once per derivative).
+    for (int k = 0; k < kRows; ++k) OneRow(w, a + k, cut > a + k + 1 ? cut : a + k + 1, end);
+    return;
   }
-  TwoRows(w, a, begin, end);
+  if (cut <= a + 1)
+    for (int k = 0; k < kRows; ++k)
+      for (int l = k + 1; l < kRows; ++l) ScalarPair(w, a + k, a + l, w.ax[a + k], w.ay[a + k]);
+  RowGroup(w, a, cut > a + kRows ? cut : a + kRows, end);
 }
 
 void PairPart(MultiBodyPairWork& w, int part) {
@@ -109,23 +129,26 @@ void PairPart(MultiBodyPairWork& w, int part) {
   const int split = w.split;
   if (part == 0) {
     int a = 0;
-    for (; a + 2 < split; a += 2) {
-      RowPair(w, a, a + 1, split);
-      w.rowsHandedOver.store(a + 2, std::memory_order_release);
+    for (; a + kRows < split; a += kRows) {
+      Rows(w, a, 0, split);
+      w.rowsHandedOver.store(a + kRows, std::memory_order_release);
     }
-    if (a + 1 < split) OneRow(w, a, a + 1, split);
+    for (; a + 1 < split; ++a) OneRow(w, a, a + 1, split);
     w.rowsHandedOver.store(split, std::memory_order_release);
     return;
   }
+  // The sums of bodies below the split go on from where part 0 left them.
+  auto waitForRows = [&](int rows) {
+    const int needed = rows < split ? rows : split;
+    SpinUntil([&] { return w.rowsHandedOver.load(std::memory_order_acquire) >= needed; });
+  };
   int a = 0;
-  for (; a + 2 < n; a += 2) {
-    // The sums of bodies below the split go on from where part 0 left them.
-    const int needed = a + 2 < split ? a + 2 : split;
-    if (a < split) SpinUntil([&] { return w.rowsHandedOver.load(std::memory_order_acquire) >= needed; });
-    RowPair(w, a, a + 1 > split ? a + 1 : split, n);
+  for (; a + kRows < n; a += kRows) {
+    if (a < split) waitForRows(a + kRows);
+    Rows(w, a, split, n);
   }
-  if (a + 1 < n) {
-    if (a < split) SpinUntil([&] { return w.rowsHandedOver.load(std::memory_order_acquire) >= split; });
+  for (; a + 1 < n; ++a) {
+    if (a < split) waitForRows(a + 1);
     OneRow(w, a, a + 1 > split ? a + 1 : split, n);
   }
 }
