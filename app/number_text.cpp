@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -52,6 +54,41 @@ bool IsDecimalNumber(std::string_view s) {
   return i == s.size();
 }
 
+// The power of ten of the first nonzero digit of a text that IsDecimalNumber
+// accepted, with the exponent saturated far beyond any double's range; nullopt
+// for a text whose digits are all zero.
+std::optional<std::int64_t> LeadingDigitPower(std::string_view s) {
+  std::size_t i = (s.front() == '+' || s.front() == '-') ? 1 : 0;
+  std::int64_t integerDigits = 0;  // digits before the point, from the first nonzero one on
+  std::optional<std::int64_t> power;
+  std::int64_t fractionPlace = 0;
+  bool inFraction = false;
+  for (; i < s.size() && (IsDigit(s[i]) || s[i] == '.'); ++i) {
+    if (s[i] == '.') {
+      inFraction = true;
+      continue;
+    }
+    if (inFraction) {
+      --fractionPlace;
+      if (!power && s[i] != '0') power = fractionPlace;
+    } else if (integerDigits > 0 || s[i] != '0') {
+      ++integerDigits;
+    }
+  }
+  if (integerDigits > 0) power = integerDigits - 1;
+  if (!power) return std::nullopt;
+  std::int64_t exponent = 0;
+  if (i < s.size()) {  // (e|E)[sign]digits
+    ++i;
+    const bool negative = s[i] == '-';
+    if (s[i] == '+' || s[i] == '-') ++i;
+    constexpr std::int64_t kSaturated = 1'000'000'000;
+    for (; i < s.size(); ++i) exponent = std::min(kSaturated, exponent * 10 + (s[i] - '0'));
+    if (negative) exponent = -exponent;
+  }
+  return *power + exponent;
+}
+
 }  // namespace
 
 std::string FloatToText(double value) {
@@ -68,10 +105,17 @@ double TextToFloat(const std::string& text) {
   if (!IsDecimalNumber(s)) throw ConversionError(WithText(kNotAFloat, text));
   // from_chars takes no leading '+'.
   if (s.front() == '+') s.remove_prefix(1);
+  const bool negative = s.front() == '-';
   double value = 0.0;
   const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
-  // Out of range either way (1e400, 1e-400) is refused: the value typed is not
-  // the value that would be used.
+  if (result.ec == std::errc::result_out_of_range) {
+    // Underflow is quiet, as in any arithmetic: a value too small even for a
+    // subnormal (1e-400) rounds to zero and keeps its sign. A value too large
+    // for a double (1e400) is refused: there is nothing near it to use.
+    const std::optional<std::int64_t> power = LeadingDigitPower(s);
+    if (power && *power < 0) return negative ? -0.0 : 0.0;
+    throw ConversionError(WithText(kNotAFloat, text));
+  }
   if (result.ec != std::errc() || result.ptr != s.data() + s.size() || !std::isfinite(value))
     throw ConversionError(WithText(kNotAFloat, text));
   return value;

@@ -18,8 +18,10 @@ std::string FloatToText(double value);
 std::string IntToText(std::int32_t value);
 
 /// Optional sign, digits with an optional '.' fraction and exponent, blanks
-/// around; anything else (empty text, "1,5", "nan", "inf", hex, trailing
-/// letters, values too large for a double) raises ConversionError.
+/// around, read correctly rounded; a value too small even for a subnormal
+/// (1e-400) reads as a zero of its sign. Anything else (empty text, "1,5",
+/// "nan", "inf", hex, trailing letters, values too large for a double) raises
+/// ConversionError.
 double TextToFloat(const std::string& text);
 /// Optional sign and decimal digits, blanks around, within 32 bits; anything
 /// else raises ConversionError.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(FloatToText, GeneralFormatWithFifteenDigits) {
   const struct {
     double value;
@@ -26,9 +28,32 @@ TEST(TextToFloat, AcceptsPlainDecimalNumbers) {
   for (const auto& c : cases) EXPECT_EQ(TextToFloat(c.text), c.value) << c.text;
 }
 
+// Underflow is quiet: below half the smallest subnormal a number rounds to a
+// zero of its own sign; from half on, to the smallest subnormal.
+TEST(TextToFloat, NumbersTooSmallForADoubleReadAsSignedZero) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"1e-400", 0.0},
+      {"-4.9e-325", -0.0},
+      {" -1e-99999999999999999999 ", -0.0},
+      {"0.000000000000000000000000000001e-300", 0.0},
+      {"2.4703282292062327e-324", 0.0},
+      {"2.4703282292062328e-324", 0x1p-1074},
+      {"-0e-400", -0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const double value = TextToFloat(c.text);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+  }
+}
+
 TEST(TextToFloat, RefusesEverythingElseWithTheFieldsText) {
   for (const char* text : {"", " ", "1,5", "nan", "inf", "-inf", "0x10", "1.5a", "e5", ".", "1e",
-                           "1e400", "1e-400", "--1", "+-1", "1 2", "１"}) {
+                           "1e400", "-1e400", "1e99999999999999999999", "--1", "+-1", "1 2", "１"}) {
     SCOPED_TRACE(text);
     try {
       TextToFloat(text);

@@ -118,14 +118,15 @@ void CheckFloatText(const std::string& text) {
     EXPECT_FALSE(value.has_value()) << "accepted outside the grammar";
     return;
   }
-  errno = 0;
+  // strtod rounds correctly also where it reports a range error: to infinity
+  // beyond the largest double (refused), to a subnormal or a signed zero below
+  // the smallest normal (taken, since underflow is quiet).
   const double reference = std::strtod(Trimmed(text).c_str(), nullptr);
   const bool overflow = std::isinf(reference);
-  const bool normalOrZero = reference == 0.0 ? errno == 0 : std::abs(reference) >= DBL_MIN;
   if (overflow) {
     EXPECT_FALSE(value.has_value()) << "accepted beyond the largest double";
-  } else if (normalOrZero) {
-    EXPECT_TRUE(value.has_value()) << "refused a number in range";
+  } else {
+    EXPECT_TRUE(value.has_value()) << "refused a number that rounds to a double";
   }
   if (!value) return;
   EXPECT_TRUE(std::isfinite(*value));
