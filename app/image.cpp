@@ -9,9 +9,18 @@ Image::Image(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QImage Image::BlankPicture(QSize logicalSize) const {
+  const qreal ratio = devicePixelRatioF();
+  // Rounded up: a fractional ratio still covers every logical pixel.
+  QImage picture(static_cast<int>(std::ceil(logicalSize.width() * ratio)),
+                 static_cast<int>(std::ceil(logicalSize.height() * ratio)), QImage::Format_RGB32);
+  picture.setDevicePixelRatio(ratio);
+  return picture;
+}
+
 Canvas& Image::GetCanvas() {
   if (picture_.isNull() && width() > 0 && height() > 0) {
-    picture_ = QImage(width(), height(), QImage::Format_RGB32);
+    picture_ = BlankPicture(size());
     picture_.fill(Qt::white);
   }
   if (!canvas_.Painting()) update();  // a frame begins: show it when it is done
@@ -20,7 +29,13 @@ Canvas& Image::GetCanvas() {
 
 void Image::SetPicture(const QImage& bitmap) {
   canvas_.Finish();
-  picture_ = bitmap.copy();
+  if (bitmap.devicePixelRatio() == devicePixelRatioF()) {
+    picture_ = bitmap.copy();
+  } else {
+    const QSizeF logicalSize = bitmap.deviceIndependentSize();
+    picture_ = BlankPicture(logicalSize.toSize());
+    if (!picture_.isNull()) QPainter(&picture_).drawImage(QRectF(QPointF(0, 0), logicalSize), bitmap);
+  }
   update();
 }
 

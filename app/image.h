@@ -9,6 +9,10 @@
 /// A drawing area that owns its picture, shows it, hands out a canvas that
 /// paints into it, and reports pointer presses, moves and releases with the
 /// button and the integer pixel position (moves also without a button held).
+///
+/// Sizes, positions and everything drawn are in the widget's logical pixels;
+/// the picture itself is backed at the screen's device pixel ratio, so that on
+/// a high-density screen the scene is drawn at full resolution, not scaled up.
 class Image : public QWidget, public DrawingSurface {
   Q_OBJECT
 
@@ -21,8 +25,9 @@ class Image : public QWidget, public DrawingSurface {
   /// one of its current size.
   Canvas& GetCanvas() override;
 
-  /// Makes a copy of bitmap the picture shown.
+  /// Makes a copy of bitmap, at the widget's device pixel ratio, the picture shown.
   void SetPicture(const QImage& bitmap);
+  /// The picture in device pixels; its devicePixelRatio() gives the scale.
   const QImage& Picture();
 
  signals:
@@ -37,6 +42,9 @@ class Image : public QWidget, public DrawingSurface {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  /// A blank picture of the given logical size at the widget's pixel ratio.
+  QImage BlankPicture(QSize logicalSize) const;
+
   QImage picture_;
   QtCanvas canvas_{picture_};
 };

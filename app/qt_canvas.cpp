@@ -29,7 +29,7 @@ void QtCanvas::ApplyBrush() {
 void QtCanvas::ApplyPen() {
   if (!painter_) return;
   if (penStyle_ == PenStyle::psSolid)
-    painter_->setPen(QPen(ToQColor(penColour_), 0));  // cosmetic one-pixel pen
+    painter_->setPen(QPen(ToQColor(penColour_), 1));  // one logical pixel wide
   else
     painter_->setPen(Qt::NoPen);
 }
@@ -74,6 +74,12 @@ void QtCanvas::LineTo(int x, int y) {
     penPosition_ = to;
     return;
   }
-  Painter().drawLine(penPosition_, to);
+  // At a device pixel ratio of 1 a one-pixel line covers the pixels whose
+  // top-left corners it passes through; a wider stroke is centred on its
+  // coordinates instead. Half a logical pixel less half a device pixel puts it
+  // on the same logical pixels at every ratio.
+  const qreal ratio = picture_.devicePixelRatio();
+  const QPointF onPixels(0.5 - 0.5 / ratio, 0.5 - 0.5 / ratio);
+  Painter().drawLine(QPointF(penPosition_) + onPixels, QPointF(to) + onPixels);
   penPosition_ = to;
 }
