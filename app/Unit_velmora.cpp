@@ -1,7 +1,9 @@
 #include "Unit_velmora.h"
 
+#include <QSignalBlocker>
 #include <QStringList>
 #include <array>
+#include <utility>
 
 #include "event_guard.h"
 #include "field_text.h"
@@ -132,9 +134,14 @@ void TForm_Velmora::ConnectEvents() {
   onClick(Button_MBPReset, &TForm_Velmora::Button_MBPResetClick);
   onClick(Button_MBPAdjust, &TForm_Velmora::Button_MBPAdjustClick);
   onReturn(Edit_MBPNumber, &TForm_Velmora::Edit_MBPNumberReturnPressed);
-  // activated: only a user's choice, never a programmatic change, reaches the handler.
-  connect(ComboBox_MBPBodyi, &QComboBox::activated, this,
-          Guarded([this](int) { ComboBox_MBPBodyiChange(ComboBox_MBPBodyi); }));
+  // Only a user's choice (activated) that changed the entry reaches the handler:
+  // a programmatic change raises nothing, and choosing the entry already chosen
+  // (activated without a change) keeps text typed in the fields but not committed.
+  connect(ComboBox_MBPBodyi, &QComboBox::currentIndexChanged, this, [this](int) { selectorEntryChanged_ = true; });
+  connect(ComboBox_MBPBodyi, &QComboBox::activated, this, Guarded([this](int) {
+            if (!std::exchange(selectorEntryChanged_, false)) return;
+            ComboBox_MBPBodyiChange(ComboBox_MBPBodyi);
+          }));
   onReturn(Edit_MBPMassi, &TForm_Velmora::Edit_MBPMassiReturnPressed);
   onReturn(Edit_MBPPosix, &TForm_Velmora::Edit_MBPPosixReturnPressed);
   onReturn(Edit_MBPPosiy, &TForm_Velmora::Edit_MBPPosiyReturnPressed);
@@ -244,9 +251,12 @@ void TForm_Velmora::Edit_MBPNumberReturnPressed(QObject* Sender) {
   Resize(MultiBodyModel, n);
   // No drag target may name a body of the system just replaced.
   multiBodyPointer_->EndGesture();
-  ComboBox_MBPBodyi->clear();
-  ComboBox_MBPBodyi->addItems(entries);
-  ComboBox_MBPBodyi->setCurrentIndex(0);
+  {
+    const QSignalBlocker rebuilding(ComboBox_MBPBodyi);  // the form's own change, not a choice
+    ComboBox_MBPBodyi->clear();
+    ComboBox_MBPBodyi->addItems(entries);
+    ComboBox_MBPBodyi->setCurrentIndex(0);
+  }
   Button_MBPResetClick(nullptr);
   Button_MBPAdjustClick(Sender);
 }

@@ -101,6 +101,9 @@ class TForm_Velmora : public QMainWindow, public Ui::TForm_Velmora {
   std::unique_ptr<SimulationTab<::MultiBodyModel>> multiBodyTab_;
   std::unique_ptr<PointerGestures<::ThreeBodyModel>> threeBodyPointer_;
   std::unique_ptr<PointerGestures<::MultiBodyModel>> multiBodyPointer_;
+  /// Set when the selector's current entry changes, taken by the user's choice
+  /// that follows: choosing the entry already chosen leaves the fields alone.
+  bool selectorEntryChanged_ = false;
 };
 
 /// The main window, from the moment the application has created it.

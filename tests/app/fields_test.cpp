@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <algorithm>
 #include <iterator>
@@ -199,6 +200,37 @@ TEST_F(FormTest, OnlyAUsersChoiceOfTheSelectorShowsItsBody) {
   EXPECT_EQ(f.Edit_MBPPosix->text(), "1");
   EXPECT_EQ(f.Edit_MBPVeliy->text(), "0.25");
   EXPECT_EQ(f.Edit_MBPPosix->cursorPosition(), 0);
+}
+
+// Chooses entry through the selector's list, as a user does with the pointer.
+void ChooseInTheList(QComboBox* selector, int entry) {
+  selector->showPopup();
+  QAbstractItemView* list = selector->view();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+  const QRect item = list->visualRect(list->model()->index(entry, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 2000));
+}
+
+TEST_F(FormTest, ChoosingTheEntryAlreadyChosenKeepsTextTypedButNotCommitted) {
+  TForm_Velmora& f = *form;
+  f.Edit_MBPPosix->setFocus();
+  f.Edit_MBPPosix->selectAll();
+  QTest::keyClicks(f.Edit_MBPPosix, "12.5");  // no Return
+  for (int entry : {0, 0}) {
+    ChooseInTheList(f.ComboBox_MBPBodyi, entry);
+    EXPECT_EQ(f.ComboBox_MBPBodyi->currentIndex(), entry);
+    EXPECT_EQ(f.Edit_MBPPosix->text(), "12.5");
+  }
+  EXPECT_EQ(f.MultiBodyModel.State[0], 0.0);
+  ChooseInTheList(f.ComboBox_MBPBodyi, 1);
+  EXPECT_EQ(f.Edit_MBPPosix->text(), "1") << "a change of the chosen entry shows that body";
+  f.Edit_MBPVeliy->setText("typed");
+  ChooseInTheList(f.ComboBox_MBPBodyi, 1);
+  EXPECT_EQ(f.Edit_MBPVeliy->text(), "typed");
+  ChooseInTheList(f.ComboBox_MBPBodyi, 0);
+  EXPECT_EQ(f.Edit_MBPVeliy->text(), "0");
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(FormTest, ASelectorWithoutACurrentEntryReachesNoBody) {
