@@ -246,3 +246,56 @@ TEST_F(FormTest, FarAwayBodiesHugeDiscsAndZeroSizedAreasDrawWithoutError) {
   QApplication::processEvents();
   EXPECT_EQ(f.ThreeBodyBitmap->size(), f.Panel_TBPAnim->size());
 }
+
+TEST_F(FormTest, AdjustOnBodiesTooFarApartShowsOneErrorAndKeepsTheView) {
+  TForm_Velmora& f = *form;
+  const Point2D topLeft = f.ThreeBodyModel.ViewTopLeft, bottomRight = f.ThreeBodyModel.ViewBottomRight;
+  const Point2D drawn = f.ThreeBodyModel.BodyScreen[2];
+  Type(f.Edit_TBPPos1x, "-1e308");
+  Type(f.Edit_TBPPos2x, "1e308");
+  ASSERT_TRUE(errors.empty());
+  Click(f.Button_TBPAdjust);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0],
+            "A value grew too large for a floating point number (floating point overflow in fitting the view around the "
+            "bodies).");
+  EXPECT_EQ(f.ThreeBodyModel.ViewTopLeft.x, topLeft.x);
+  EXPECT_EQ(f.ThreeBodyModel.ViewTopLeft.y, topLeft.y);
+  EXPECT_EQ(f.ThreeBodyModel.ViewBottomRight.x, bottomRight.x);
+  EXPECT_EQ(f.ThreeBodyModel.ViewBottomRight.y, bottomRight.y);
+  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[2].x, drawn.x) << "body 3 is still drawn where the old view puts it";
+}
+
+// The error box says what went wrong in the step.
+TEST_F(FormTest, AFailedStepNamesWhatHappened) {
+  TForm_Velmora& f = *form;
+  struct Case {
+    const char* name;
+    QLineEdit* field;
+    const char* text;
+    bool multiBody;
+    const char* message;
+    const char* restore;  // typed into the field afterwards
+  } const cases[] = {
+      {"body 2 typed onto body 1", f.Edit_TBPPos2x, "-0.5", false,
+       "Two bodies are at the same place (invalid floating point operation in the three-body derivative).", "0.5"},
+      {"a huge typed velocity", f.Edit_TBPVel1x, "5.84e212", false,
+       "A value grew too large for a floating point number (floating point overflow in the three-body derivative).",
+       "0"},
+      {"one body with auto step", f.Edit_MBPNumber, "1", true,
+       "No pair of bodies is near enough to set the adaptive step: one body alone, or all too far apart (floating "
+       "point division by zero in the adaptive step rule).",
+       "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Type(c.field, c.text);
+    if (c.multiBody) Click(f.CheckBox_MBPAutoStep);
+    errors.clear();
+    Click(c.multiBody ? f.Button_MBPAnim : f.Button_TBPAnim);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 5000));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], c.message);
+    Type(c.field, c.restore);
+  }
+}
