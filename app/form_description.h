@@ -5,6 +5,7 @@
 #include "ui_Unit_velmora.h"
 
 /// Builds the main window from its description (Unit_velmora.ui) and adds what
-/// the description cannot say: the named menu separators and the first focus.
+/// the description cannot say: the named menu separators, the page frame the
+/// layout was made for and the first focus.
 /// Connects no event; the form does that.
 void BuildFormDescription(QMainWindow& window, Ui::TForm_Velmora& ui);

@@ -231,11 +231,12 @@ TEST_F(PointerFormTest, PickSquareIsOpenAtTwentyFivePixels) {
   }
   EXPECT_EQ(multi.State(), state) << "presses and releases without a move change nothing";
 
-  // Three-body: body 3 sits on fractional pixels, so a press 25 whole pixels
-  // past the pixel it lies in is 24.x away; one pixel further is 25.x away.
-  // Its handle is above it, so the presses go below.
+  // Three-body: body 3, moved to y = 0.7, sits on fractional pixels, so a press
+  // 25 whole pixels past the pixel it lies in is 24.x away; one pixel further
+  // is 25.x away. Its handle is above it, so the presses go below.
   auto three = ThreeBodyTab(f);
   f.PageControl_Velmora->setCurrentIndex(0);
+  Type(f.Edit_TBPPos3y, "0.7");
   const Point2D body3 = three.model.BodyScreen[2];
   ASSERT_LT(three.model.HandleScreen[2].y, body3.y);
   ASSERT_NE(body3.x, std::floor(body3.x));
@@ -417,9 +418,12 @@ TEST_F(PointerFormTest, OneBodyHasTargetOneAndItsHandleTargetTwo) {
   const QPoint body = Pixel(tab.model.BodyScreen[0]);
   const QPoint handle = Pixel(tab.model.HandleScreen[0]);
   ASSERT_GT(handle.x() - body.x(), 26);
-  Press(f.Image_MBP, body);
+  // The body lies on pixel (0, 0), which QTest reads as "the widget's centre":
+  // press one pixel inside the picture instead.
+  const QPoint onBody = body + QPoint(1, 1);
+  Press(f.Image_MBP, onBody);
   EXPECT_EQ(tab.model.DragTarget, 1);
-  Release(f.Image_MBP, body);
+  Release(f.Image_MBP, onBody);
   Press(f.Image_MBP, handle);
   EXPECT_EQ(tab.model.DragTarget, 2);
   MoveTo(f.Image_MBP, handle + QPoint(-20, 0));

@@ -46,6 +46,10 @@ class QtApplication : public ::testing::Environment {
 constexpr int kMenuBarHeight = 22;
 constexpr int kControlColumnWidth = 204;
 constexpr int kControlPanelHeight = 428;
+// The tab pages lie inside a frame 4 pixels thick at the sides and the bottom,
+// below the row of tabs: 632 x 428 pages in the 640 x 458 page control.
+constexpr int kPageFrameWidth = 8;
+constexpr int kTabRowAndFrameHeight = 30;
 
 struct ControlRow {
   std::string name;
@@ -278,19 +282,52 @@ TEST_F(WindowDescriptionTest, GrowthGoesToTheDrawingAreasAndALowTabScrollsItsCon
 
       EXPECT_EQ(ToString(ui_.PageControl_Velmora->geometry()),
                 ToString(QRect(0, kMenuBarHeight, size.size.width(), size.size.height() - kMenuBarHeight)));
+      EXPECT_EQ(sheet, QSize(size.size.width() - kPageFrameWidth,
+                             size.size.height() - kMenuBarHeight - kTabRowAndFrameHeight));
       EXPECT_EQ(ToString(tab.column->geometry()), ToString(QRect(0, 0, kControlColumnWidth, sheet.height())));
       EXPECT_EQ(ToString(tab.anim->geometry()),
                 ToString(QRect(kControlColumnWidth, 0, sheet.width() - kControlColumnWidth, sheet.height())));
       EXPECT_EQ(tab.image->geometry(), tab.anim->rect());
       EXPECT_EQ(tab.panel->size(), QSize(kControlColumnWidth, kControlPanelHeight));
 
+      // The vertical bar takes room from the column's width, so a column that
+      // scrolls down also scrolls sideways: every pixel of it can be reached.
       const QScrollBar* vertical = tab.column->verticalScrollBar();
+      const QScrollBar* horizontal = tab.column->horizontalScrollBar();
+      const QSize viewport = tab.column->viewport()->size();
       EXPECT_EQ(sheet.height() < kControlPanelHeight, size.columnScrolls) << "sheet height " << sheet.height();
       EXPECT_EQ(vertical->isVisible(), size.columnScrolls);
-      EXPECT_EQ(vertical->maximum(), std::max(0, kControlPanelHeight - tab.column->viewport()->height()));
-      EXPECT_FALSE(tab.column->horizontalScrollBar()->isVisible());
+      EXPECT_EQ(horizontal->isVisible(), size.columnScrolls);
+      EXPECT_EQ(vertical->maximum(), std::max(0, kControlPanelHeight - viewport.height()));
+      EXPECT_EQ(horizontal->maximum(), std::max(0, kControlColumnWidth - viewport.width()));
     }
   }
+}
+
+TEST_F(WindowDescriptionTest, AtTheDesignedSizeTheDrawingAreasAreSquare) {
+  window_.resize(640, 480);
+  for (QWidget* sheet : {ui_.TabSheet_TBP, ui_.TabSheet1}) {
+    ShowTab(sheet);
+    EXPECT_EQ(sheet->size(), QSize(632, 428)) << sheet->objectName().toStdString();
+  }
+  EXPECT_EQ(ui_.Image_TBP->size(), QSize(428, 428));
+  EXPECT_EQ(ui_.Image_MBP->size(), QSize(428, 428));
+}
+
+// In a short window the column's right-hand edge (field ends, group box
+// borders) and its bottom row scroll into view.
+TEST_F(WindowDescriptionTest, AShortWindowScrollsTheWholeControlColumnIntoView) {
+  window_.resize(640, 250);
+  ShowTab(ui_.TabSheet_TBP);
+  QScrollArea* column = ui_.ScrollBox_TBPControl;
+  column->horizontalScrollBar()->setValue(column->horizontalScrollBar()->maximum());
+  column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+  QApplication::processEvents();
+  const QRect visible(-ui_.Panel_TBPControl->pos(), column->viewport()->size());
+  const QRect lastField(ui_.Edit_TBPStepCoef->mapTo(ui_.Panel_TBPControl, QPoint(0, 0)), ui_.Edit_TBPStepCoef->size());
+  EXPECT_TRUE(visible.contains(lastField)) << "visible " << ToString(visible) << ", field " << ToString(lastField);
+  EXPECT_EQ(visible.right(), kControlColumnWidth - 1);
+  EXPECT_EQ(visible.bottom(), kControlPanelHeight - 1);
 }
 
 TEST_F(WindowDescriptionTest, FocusStartsOnThePageControlAndTabWalksEachPanelInOrder) {
