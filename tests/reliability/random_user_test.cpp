@@ -354,8 +354,11 @@ class RandomUserTest : public FormTest, public ::testing::WithParamInterface<std
     if (std::string broken = BrokenInvariant(*form); !broken.empty()) return broken;
     const std::size_t newErrors = errors.size() - errorsBefore;
     // A failed step stops its clock: each running clock may fail once, and a
-    // typed text may be refused once; anything more is a stream of error boxes.
-    const std::size_t allowed = static_cast<std::size_t>(clocksRunning) + (a.kind == Kind::Type ? 1 : 0);
+    // typed text or a fit that overflows may be refused once; anything more is
+    // a stream of error boxes.
+    const bool refusable =
+        a.kind == Kind::Type || (a.kind == Kind::Click && a.widget.find("Adjust") != std::string::npos);
+    const std::size_t allowed = static_cast<std::size_t>(clocksRunning) + (refusable ? 1 : 0);
     if (newErrors > allowed)
       return std::to_string(newErrors) + " errors from one action, the last: " + errors.back();
     // With no tick in between, an error can only be a refused input.
