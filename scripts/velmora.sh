@@ -5,6 +5,8 @@
 #                             Release build, then fuzzing the number text for a minute, then
 #                             again in a build with AddressSanitizer and UndefinedBehaviorSanitizer
 #   scripts/velmora.sh bench  install what is missing, build and run the benchmarks
+#   scripts/velmora.sh package      build the Debian package (build/package/velmora_*.deb)
+#   scripts/velmora.sh screenshots  take the README's pictures of the real program (docs/*.png)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -12,7 +14,7 @@ build="$root/build"
 
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libhwy-dev
           fonts-ipafont-gothic xvfb xauth xdotool imagemagick python3
-          clang libclang-rt-dev)
+          clang libclang-rt-dev desktop-file-utils appstream dpkg-dev file)
 
 install_missing() {
   local missing=()
@@ -48,6 +50,22 @@ build_sanitized() {
   cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCH=OFF >/dev/null
   cmake --build "$root/build-sanitize" -j 2
+}
+
+# The Debian package from the Release build; dpkg-shlibdeps finds its dependencies.
+# Sets deb to the package's path.
+make_package() {
+  rm -rf "$build/package"
+  (cd "$build" && cpack -G DEB -B "$build/package" >"$build/cpack.log" 2>&1) || { cat "$build/cpack.log" >&2; return 1; }
+  deb=$(echo "$build"/package/velmora_*.deb)
+  [ -f "$deb" ] || { echo "CPack made no package in $build/package" >&2; return 1; }
+  echo "Package: $deb, $(du -k "$deb" | cut -f1) KiB; Depends: $(dpkg-deb --field "$deb" Depends)"
+}
+
+# Install the package, start the installed program, close it, remove the package.
+check_package() {
+  make_package
+  "$root/tests/package/install_check.sh" "$deb"
 }
 
 fuzz_seconds=60
@@ -91,6 +109,7 @@ case "${1:-}" in
     export LSAN_OPTIONS="suppressions=$root/tests/lsan_suppressions.txt"
     timed "Release build" build_all
     timed "Release tests" run_suite "$build"
+    timed "Package install check" check_package
     timed "Fuzzing" fuzz_number_text
     timed "Sanitizer build" build_sanitized
     run_suite "$root/build-sanitize"
@@ -100,8 +119,18 @@ case "${1:-}" in
     build_all
     exec "$build/bench/velmora_bench" "${@:2}"
     ;;
+  package)
+    install_missing
+    build_all
+    make_package
+    ;;
+  screenshots)
+    install_missing
+    build_all
+    "$root/scripts/take_screenshots.sh" "$build/app/velmora" "$root/docs"
+    ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|package|screenshots" >&2
     exit 2
     ;;
 esac

@@ -99,6 +99,6 @@ launcher=$(dpkg --listfiles "$name" | grep '^/usr/share/applications/.*\.desktop
 for kind in /usr/share/icons/hicolor/ /usr/share/metainfo/; do
   dpkg --listfiles "$name" | grep -q "^$kind.*\.\(svg\|png\|xml\)$" || fail "the package installs nothing under $kind"
 done
-echo "Installed $(basename "$deb"): Depends: $(dpkg-query -W -f='${Depends}' "$name")"
+echo "Installed $(basename "$deb") with apt-get"
 
 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --window "$work" "$launcher"
