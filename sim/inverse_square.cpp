@@ -52,19 +52,33 @@ constexpr double kMarginPerBinade = 2 * 0.6931471805599453 * 1.5 * 0x1p-68 * 0x1
 // done after it, so that no branch depends on single lanes.
 constexpr std::size_t kBlock = 256;
 
-// a b - product exactly, for product = a b rounded (Dekker, Veltkamp split).
+// v = high + low with high holding the leading 26 bits (Veltkamp's split).
+template <class D, class V>
+HWY_INLINE void Split(D d, V v, V& high, V& low) {
+  const V scaled = hn::Mul(hn::Set(d, 134217729.0), v);  // 2^27 + 1
+  high = hn::Sub(scaled, hn::Sub(scaled, v));
+  low = hn::Sub(v, high);
+}
+
+// a b - product exactly, for product = a b rounded (Dekker).
 template <class D, class V>
 HWY_INLINE V ProductError(D d, V a, V b, V product) {
-  const V splitter = hn::Set(d, 134217729.0);  // 2^27 + 1
-  const V ca = hn::Mul(splitter, a);
-  const V aHigh = hn::Sub(ca, hn::Sub(ca, a));
-  const V aLow = hn::Sub(a, aHigh);
-  const V cb = hn::Mul(splitter, b);
-  const V bHigh = hn::Sub(cb, hn::Sub(cb, b));
-  const V bLow = hn::Sub(b, bHigh);
+  V aHigh, aLow, bHigh, bLow;
+  Split(d, a, aHigh, aLow);
+  Split(d, b, bHigh, bLow);
   const V error = hn::Add(hn::Add(hn::Sub(hn::Mul(aHigh, bHigh), product), hn::Mul(aHigh, bLow)),
                           hn::Mul(aLow, bHigh));
   return hn::Add(error, hn::Mul(aLow, bLow));
+}
+
+// a a - square exactly, for square = a a rounded: Dekker's product with one
+// split, its two cross terms being equal (doubling is exact).
+template <class D, class V>
+HWY_INLINE V SquareError(D d, V a, V square) {
+  V high, low;
+  Split(d, a, high, low);
+  const V cross = hn::Mul(high, low);
+  return hn::Add(hn::Add(hn::Sub(hn::Mul(high, high), square), hn::Add(cross, cross)), hn::Mul(low, low));
 }
 
 // n <= kBlock values; the lanes pow must decide are listed with their inputs.
@@ -88,7 +102,7 @@ void InverseSquareBlock(const double* in, double* out, std::size_t n) {
     // Out-of-range lanes compute on 1 so that they raise no flag; pow redoes them.
     const auto dist = hn::IfThenElse(inRange, raw, one);
     const auto p = hn::Mul(dist, dist);
-    const auto e = ProductError(d, dist, dist, p);
+    const auto e = SquareError(d, dist, p);
     const auto q = hn::Div(one, p);
     const auto qp = hn::Mul(q, p);
     const auto rho = hn::Sub(hn::Sub(hn::Sub(one, qp), ProductError(d, q, p, qp)), hn::Mul(q, e));
