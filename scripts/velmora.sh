@@ -3,7 +3,8 @@
 #   scripts/velmora.sh run    install what is missing, build (Release) and start Velmora
 #   scripts/velmora.sh test   install what is missing, build and run the whole test suite: in a
 #                             Release build, then fuzzing the number text for a minute, then
-#                             again in a build with AddressSanitizer and UndefinedBehaviorSanitizer
+#                             again in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+#                             and the simulation core's tests under ThreadSanitizer
 #   scripts/velmora.sh bench  install what is missing, build and run the benchmarks
 #   scripts/velmora.sh package      build the Debian package (build/package/velmora_*.deb)
 #   scripts/velmora.sh screenshots  take the README's pictures of the real program (docs/*.png)
@@ -68,6 +69,53 @@ check_package() {
   "$root/tests/package/install_check.sh" "$deb"
 }
 
+# The simulation core and its tests under ThreadSanitizer (only sim/ starts
+# threads, so the Qt program is left out). GCC's ThreadSanitizer needs its
+# shadow memory at fixed addresses, which a kernel with more mmap randomisation
+# than it was made for can occupy ("unexpected memory mapping", now and then):
+# its processes run with randomisation off (setarch -R) where that is allowed,
+# otherwise with vm.mmap_rnd_bits lowered to 28 for the run (as root).
+tsan_launcher=()
+tsan_restore_rnd_bits=""
+
+choose_tsan_launcher() {
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    tsan_launcher=(setarch "$(uname -m)" -R)
+    return 0
+  fi
+  # Without setarch, ten clean starts in a row stand for "this kernel is fine".
+  local dir="$root/build-tsan" starts=0
+  mkdir -p "$dir"
+  printf 'int main() { return 0; }\n' | g++ -x c++ -fsanitize=thread -o "$dir/tsan_probe" -
+  while [ "$starts" -lt 10 ] && "$dir/tsan_probe" 2>/dev/null; do starts=$((starts + 1)); done
+  [ "$starts" -eq 10 ] && return 0
+  local bits sudo=""
+  bits=$(cat /proc/sys/vm/mmap_rnd_bits)
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "ThreadSanitizer cannot start with vm.mmap_rnd_bits=$bits and setarch -R is not allowed here;" \
+    "lowering it to 28 for the run."
+  echo 28 | $sudo tee /proc/sys/vm/mmap_rnd_bits >/dev/null
+  tsan_restore_rnd_bits=$bits
+}
+
+restore_rnd_bits() {
+  [ -z "$tsan_restore_rnd_bits" ] && return 0
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "$tsan_restore_rnd_bits" | $sudo tee /proc/sys/vm/mmap_rnd_bits >/dev/null
+}
+
+thread_sanitized_suite() {
+  local dir="$root/build-tsan"
+  choose_tsan_launcher
+  trap restore_rnd_bits EXIT
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=thread \
+    -DVELMORA_BUILD_APP=OFF -DVELMORA_BUILD_BENCH=OFF >/dev/null
+  # The build runs the test programs too (to list their tests).
+  "${tsan_launcher[@]}" cmake --build "$dir" -j 2
+  (cd "$dir" && "${tsan_launcher[@]}" ctest --output-on-failure -j 2)
+}
+
 fuzz_seconds=60
 
 # libFuzzer on the two text-to-number conversions, with its corpus kept in the
@@ -113,6 +161,8 @@ case "${1:-}" in
     timed "Fuzzing" fuzz_number_text
     timed "Sanitizer build" build_sanitized
     run_suite "$root/build-sanitize"
+    # halt_on_error: the first data race fails its test; nothing is suppressed.
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" timed "ThreadSanitizer build and suite" thread_sanitized_suite
     ;;
   bench)
     install_missing
