@@ -28,7 +28,7 @@ constexpr auto kBetweenActions = std::chrono::milliseconds(300);
 // Growth allowed after the warm-up: the allocator keeps some freed blocks of
 // the pictures and pair tables that come and go; a leak of one picture or one
 // state per action would pass this within seconds.
-constexpr std::int64_t kGrowthMarginKiB = 8 * 1024;
+constexpr std::int64_t kGrowthMarginKiB = 4 * 1024;
 
 #if defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer keeps freed memory in quarantine and adds shadow memory:
