@@ -120,6 +120,7 @@ void InverseSquareBlock(const double* in, double* out, std::size_t n) {
         d, hn::Or(hn::Lt(mantissa, hn::Set(di, 4)), hn::Gt(mantissa, hn::Set(di, (int64_t{1} << 52) - 5))));
     const auto fallback = hn::Or(hn::Not(inRange), hn::Or(nearMidpoint, nearPowerOfTwo));
     hn::StoreU(hn::BitCast(d, hn::Add(qBits, hn::ConvertTo(di, ulps))), d, out + k);
+    if (hn::AllFalse(d, fallback)) continue;
     hn::CompressStore(raw, fallback, d, listedInputs + count);
     count += hn::CompressStore(hn::Iota(di, static_cast<int64_t>(k)), hn::RebindMask(di, fallback), di, listed + count);
   }
