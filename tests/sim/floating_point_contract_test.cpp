@@ -1,0 +1,104 @@
+// The floating-point error contract of one integration step, as it must hold on
+// every processor and instruction set the models run on: each kind of failure
+// throws FloatingPointError, raises its own status flag and no other error
+// flag, and leaves State as it was and Step as the failure leaves it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <iterator>
+#include <vector>
+
+#include "floating_point_error.h"
+#include "multi_body_model.h"
+#include "three_body_model.h"
+
+namespace {
+
+struct Outcome {
+  bool threw = false;
+  int errorFlags = 0;
+  bool stateKept = false;
+  double step = 0.0;
+};
+
+template <class Model>
+Outcome AdvanceOnce(Model& model, int stateSize) {
+  const std::vector<double> before(model.State, model.State + stateSize);
+  Outcome outcome;
+  try {
+    Advance(model);
+  } catch (const FloatingPointError&) {
+    outcome.threw = true;
+  }
+  outcome.errorFlags = ErrorFlagsRaised();
+  outcome.stateKept = std::equal(before.begin(), before.end(), model.State);
+  outcome.step = model.Step;
+  return outcome;
+}
+
+// The three bodies of the first start, changed by place.
+Outcome ThreeBodies(int autoStep, void (*place)(ThreeBodyModel&)) {
+  ThreeBodyModel model;
+  std::copy(std::begin(model.InitialState), std::end(model.InitialState), model.State);
+  model.AutoStep = autoStep;
+  place(model);
+  return AdvanceOnce(model, ThreeBodyModel::kStateSize);
+}
+
+// n default bodies (body i at (i, 0)), changed by place. Nine bodies fill more
+// than one vector on every instruction set but the widest.
+Outcome MultiBodies(int n, int autoStep, void (*place)(MultiBodyModel&)) {
+  MultiBodyModel model;
+  Resize(model, n);
+  std::copy(model.InitialState, model.InitialState + 4 * n, model.State);
+  model.AutoStep = autoStep;
+  place(model);
+  return AdvanceOnce(model, 4 * n);
+}
+
+// Both models start with a fixed step of 0.0025, which a failed derivative
+// keeps; a failed adaptive rule leaves its sum, 0 when there is no pair.
+constexpr double kStep = 0.0025;
+
+struct Case {
+  const char* name;
+  Outcome (*step)();
+  int errorFlag;
+  double stepAfter;
+};
+
+// Distances of 1e300 square beyond the largest double; the inverse cube of the
+// infinite distance is then 0, so nothing else goes wrong.
+const Case kCases[] = {
+    {"three bodies, body 2 on body 1, fixed step",
+     [] { return ThreeBodies(0, [](ThreeBodyModel& m) { std::copy_n(m.State, 2, m.State + 2); }); }, FE_INVALID, kStep},
+    {"three bodies, body 2 on body 1, adaptive step",
+     [] { return ThreeBodies(1, [](ThreeBodyModel& m) { std::copy_n(m.State, 2, m.State + 2); }); }, FE_INVALID, kStep},
+    {"three bodies, body 1 far away", [] { return ThreeBodies(0, [](ThreeBodyModel& m) { m.State[0] = -1e300; }); },
+     FE_OVERFLOW, kStep},
+    {"nine bodies, body 7 on body 4, fixed step",
+     [] { return MultiBodies(9, 0, [](MultiBodyModel& m) { std::copy_n(m.State + 8, 2, m.State + 14); }); },
+     FE_INVALID, kStep},
+    {"nine bodies, body 7 on body 4, adaptive step",
+     [] { return MultiBodies(9, 1, [](MultiBodyModel& m) { std::copy_n(m.State + 8, 2, m.State + 14); }); },
+     FE_INVALID, kStep},
+    {"nine bodies, body 0 far away", [] { return MultiBodies(9, 0, [](MultiBodyModel& m) { m.State[0] = -1e300; }); },
+     FE_OVERFLOW, kStep},
+    // No pair: the adaptive rule divides StepCoef by an empty sum.
+    {"one body, adaptive step", [] { return MultiBodies(1, 1, [](MultiBodyModel&) {}); }, FE_DIVBYZERO, 0.0},
+};
+
+TEST(FloatingPointContract, EachFailedStepRaisesItsFlagAndKeepsTheState) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = c.step();
+    EXPECT_TRUE(outcome.threw);
+    EXPECT_EQ(outcome.errorFlags, c.errorFlag);
+    EXPECT_TRUE(outcome.stateKept);
+    EXPECT_EQ(outcome.step, c.stepAfter);
+  }
+}
+
+}  // namespace
