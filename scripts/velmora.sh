@@ -4,7 +4,8 @@
 #   scripts/velmora.sh test   install what is missing, build and run the whole test suite: in a
 #                             Release build, then fuzzing the number text for a minute, then
 #                             again in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
-#                             and the simulation core's tests under ThreadSanitizer
+#                             and the simulation core's tests under ThreadSanitizer; last, sim/
+#                             and view/ with their tests cross-built for arm64 and run under QEMU
 #   scripts/velmora.sh bench  install what is missing, build and run the benchmarks
 #   scripts/velmora.sh package      build the Debian package (build/package/velmora_*.deb)
 #   scripts/velmora.sh screenshots  take the README's pictures of the real program (docs/*.png)
@@ -17,9 +18,11 @@ packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libbenchmark
           fonts-ipafont-gothic xvfb xauth xdotool imagemagick python3
           clang libclang-rt-dev desktop-file-utils appstream librsvg2-bin dpkg-dev file)
 
-install_missing() {
+# install_packages PACKAGE...: installs those not installed yet, with apt-get
+# as root or through sudo.
+install_packages() {
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -28,6 +31,21 @@ install_missing() {
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+install_missing() {
+  install_packages "${packages[@]}"
+}
+
+# The cross compiler, QEMU, and the arm64 builds (Debian multiarch) of the
+# libraries sim/ and its tests link.
+install_arm64() {
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo dpkg --add-architecture arm64
+  fi
+  install_packages g++-aarch64-linux-gnu qemu-user-static libhwy-dev:arm64 libgtest-dev:arm64
 }
 
 build_all() {
@@ -116,6 +134,48 @@ thread_sanitized_suite() {
   (cd "$dir" && "${tsan_launcher[@]}" ctest --output-on-failure -j 2)
 }
 
+arm64_build="$root/build-arm64"
+arm64_multibody_tests="$arm64_build/tests/multi_body/velmora_multibody_tests"
+
+build_arm64() {
+  cmake -S "$root" -B "$arm64_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" -DVELMORA_BUILD_APP=OFF -DVELMORA_BUILD_BENCH=OFF >/dev/null
+  # The build runs the test programs under QEMU too (to list their tests).
+  cmake --build "$arm64_build" -j 2
+}
+
+# arm64_targets CPU TARGET...: names the instruction sets the bit-identity tests
+# run on with QEMU's processor CPU, and fails unless each TARGET is among them.
+arm64_targets() {
+  local cpu=$1 targets target
+  shift
+  targets=$(qemu-aarch64-static -cpu "$cpu" "$arm64_multibody_tests" --gtest_list_tests |
+    sed -n 's|^  MatchesTheLiteralDerivativeBitForBit/\(.*\)_OneThread.*|\1|p' | tr '\n' ' ')
+  echo "arm64 instruction sets checked bit for bit on QEMU's $cpu: $targets"
+  for target in "$@"; do
+    [[ " $targets" == *" $target "* ]] || { echo "$target is not among them." >&2; return 1; }
+  done
+}
+
+# sve_length_check BITS TARGET: the SVE kernels against the literal ones again
+# with vectors of BITS bits, where Highway's TARGET for that length runs too.
+sve_length_check() {
+  local cpu="max,sve-max-vq=$(($1 / 128))"
+  arm64_targets "$cpu" "$2" SVE SVE2
+  qemu-aarch64-static -cpu "$cpu" "$arm64_multibody_tests" --gtest_brief=1 \
+    --gtest_filter='*BitIdentity*/SVE*:InverseSquares.*'
+}
+
+# Every cross-built test on QEMU's "max" processor (NEON, and SVE and SVE2 at
+# QEMU's default vector length of 512 bits), then the SVE code, which is
+# written for any vector length, at 256 and 128 bits.
+test_arm64() {
+  run_suite "$arm64_build"
+  arm64_targets max NEON SVE SVE2
+  sve_length_check 256 SVE_256
+  sve_length_check 128 SVE2_128
+}
+
 fuzz_seconds=60
 
 # libFuzzer on the two text-to-number conversions, with its corpus kept in the
@@ -163,6 +223,15 @@ case "${1:-}" in
     run_suite "$root/build-sanitize"
     # halt_on_error: the first data race fails its test; nothing is suppressed.
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" timed "ThreadSanitizer build and suite" thread_sanitized_suite
+    if [ "$(dpkg --print-architecture)" = arm64 ]; then
+      echo "This machine is arm64: the Release suite above ran there natively, no emulation needed."
+    else
+      timed "arm64 packages" install_arm64
+      timed "arm64 build" build_arm64
+      # Emulation is slow: the inverse square check takes a million inputs per
+      # instruction set instead of ten or a hundred million.
+      VELMORA_INVERSE_SQUARE_INPUTS=1000000 timed "arm64 tests under QEMU" test_arm64
+    fi
     ;;
   bench)
     install_missing
