@@ -13,6 +13,9 @@
 int main(int argc, char** argv) {
 #ifdef VELMORA_BENCH_WINDOW
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The offscreen platform warns about size hints on every window shown; the
+  // tables stay readable without that.
+  setenv("QT_LOGGING_RULES", "default.warning=false", 0);
   int qtArgc = 1;
   QApplication application(qtArgc, argv);
 #endif
