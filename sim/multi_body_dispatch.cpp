@@ -3,7 +3,6 @@
 #include <hwy/targets.h>
 
 #include <atomic>
-#include <cmath>
 #include <thread>
 
 #include "multi_body_helper_thread.h"
@@ -51,10 +50,9 @@ void ComputeMultiBodyAccelerations(int n, const double* mass, const double* stat
     y[i] = state[2 * i + 1];
   }
   const bool split = SplitMultiBodyWork(n);
-  // Part 0 takes the pairs (a, b) with b below the split: b (b - 1) / 2 pairs
-  // of the N (N - 1) / 2, so half of them at N / sqrt(2).
-  MultiBodyPairWork work{n, x, y, mass, ax, ay, distances,
-                         split ? static_cast<int>(std::lround(n / std::sqrt(2.0))) : n};
+  // Each part computes its own triangle of pairs and the pairs across the
+  // split: equal work at the middle.
+  MultiBodyPairWork work{n, x, y, mass, ax, ay, distances, split ? n / 2 : n};
   if (split)
     RunOnTwoThreads(RunPairPart, &work);
   else

@@ -13,7 +13,6 @@
 
 #include "multi_body_kernel.h"
 #include "pair_table.h"
-#include "spin_wait.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace velmora::HWY_NAMESPACE {
@@ -44,16 +43,19 @@ constexpr int kRows = 1;
 constexpr int kRows = 2;  // every other target has 128-bit vectors at least
 #endif
 
-// The terms of kRows rows, one vector over b each, transposed into memory:
-// kRows values per b, rows in order.
-template <class D, class V>
-HWY_INLINE void StoreTransposed(D d, const V (&terms)[kRows], double* out) {
+// The terms of kRows rows of one block, each row's vector over b in memory,
+// transposed into out: kRows values per b, rows in order. (Scalable vectors
+// cannot be array elements, so the rows' vectors pass through memory; it is
+// the first-level cache, and the loads are the stores just made.)
+template <class D>
+HWY_INLINE void StoreTransposed(D d, const double (*rows)[hn::MaxLanes(D())], double* out) {
   if constexpr (kRows == 4)
-    hn::StoreInterleaved4(terms[0], terms[1], terms[2], terms[3], d, out);
+    hn::StoreInterleaved4(hn::Load(d, rows[0]), hn::Load(d, rows[1]), hn::Load(d, rows[2]), hn::Load(d, rows[3]),
+                          d, out);
   else if constexpr (kRows == 2)
-    hn::StoreInterleaved2(terms[0], terms[1], d, out);
+    hn::StoreInterleaved2(hn::Load(d, rows[0]), hn::Load(d, rows[1]), d, out);
   else
-    hn::Store(terms[0], d, out);
+    hn::Store(hn::Load(d, rows[0]), d, out);
 }
 
 // Rows a .. a + kRows - 1 over the bodies b in [begin, end), begin beyond the
@@ -62,36 +64,32 @@ HWY_INLINE void StoreTransposed(D d, const V (&terms)[kRows], double* out) {
 void RowGroup(const MultiBodyPairWork& w, int a, int begin, int end) {
   const hn::ScalableTag<double> d;
   const hn::CappedTag<double, kRows> dRows;
-  using V = hn::Vec<decltype(d)>;
+  constexpr std::size_t kMaxLanes = hn::MaxLanes(d);
   const int lanes = static_cast<int>(hn::Lanes(d));
-  HWY_ALIGN double transposed[2][kRows * hn::MaxLanes(d)];
-  V xa[kRows], ya[kRows], ma[kRows];
-  for (int k = 0; k < kRows; ++k) {
-    xa[k] = hn::Set(d, w.x[a + k]);
-    ya[k] = hn::Set(d, w.y[a + k]);
-    ma[k] = hn::Set(d, w.mass[a + k]);
-  }
+  HWY_ALIGN double rowTermsX[kRows][kMaxLanes];
+  HWY_ALIGN double rowTermsY[kRows][kMaxLanes];
+  HWY_ALIGN double transposed[2][kRows * kMaxLanes];
   auto sumX = hn::LoadU(dRows, w.ax + a);
   auto sumY = hn::LoadU(dRows, w.ay + a);
   int b = begin;
   for (; b + lanes <= end; b += lanes) {
-    const V xb = hn::LoadU(d, w.x + b), yb = hn::LoadU(d, w.y + b), mb = hn::LoadU(d, w.mass + b);
-    V sumBX = hn::LoadU(d, w.ax + b), sumBY = hn::LoadU(d, w.ay + b);
-    V termX[kRows], termY[kRows];
+    const auto xb = hn::LoadU(d, w.x + b), yb = hn::LoadU(d, w.y + b), mb = hn::LoadU(d, w.mass + b);
+    auto sumBX = hn::LoadU(d, w.ax + b), sumBY = hn::LoadU(d, w.ay + b);
     for (int k = 0; k < kRows; ++k) {
-      const V dx = hn::Sub(xb, xa[k]), dy = hn::Sub(yb, ya[k]);
-      const V r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
+      const auto dx = hn::Sub(xb, hn::Set(d, w.x[a + k])), dy = hn::Sub(yb, hn::Set(d, w.y[a + k]));
+      const auto r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
       if (w.distances != nullptr) hn::StoreU(r, d, w.distances + PairIndex(w.count, a + k, b));
-      const V cube = hn::Mul(hn::Mul(r, r), r);
-      sumBX = hn::Sub(sumBX, hn::Div(hn::Mul(ma[k], dx), cube));
-      sumBY = hn::Sub(sumBY, hn::Div(hn::Mul(ma[k], dy), cube));
-      termX[k] = hn::Div(hn::Mul(mb, dx), cube);
-      termY[k] = hn::Div(hn::Mul(mb, dy), cube);
+      const auto cube = hn::Mul(hn::Mul(r, r), r);
+      const auto ma = hn::Set(d, w.mass[a + k]);
+      sumBX = hn::Sub(sumBX, hn::Div(hn::Mul(ma, dx), cube));
+      sumBY = hn::Sub(sumBY, hn::Div(hn::Mul(ma, dy), cube));
+      hn::Store(hn::Div(hn::Mul(mb, dx), cube), d, rowTermsX[k]);
+      hn::Store(hn::Div(hn::Mul(mb, dy), cube), d, rowTermsY[k]);
     }
     hn::StoreU(sumBX, d, w.ax + b);
     hn::StoreU(sumBY, d, w.ay + b);
-    StoreTransposed(d, termX, transposed[0]);
-    StoreTransposed(d, termY, transposed[1]);
+    StoreTransposed(d, rowTermsX, transposed[0]);
+    StoreTransposed(d, rowTermsY, transposed[1]);
     for (int j = 0; j < lanes; ++j) {
       sumX = hn::Add(hn::Load(dRows, transposed[0] + j * kRows), sumX);
       sumY = hn::Add(hn::Load(dRows, transposed[1] + j * kRows), sumY);
@@ -108,48 +106,107 @@ void OneRow(const MultiBodyPairWork& w, int a, int begin, int end) {
   for (int b = begin; b < end; ++b) ScalarPair(w, a, b, w.ax[a], w.ay[a]);
 }
 
-// The rows [a, a + kRows) of a part that holds, of each row a', the pairs
-// with bodies b in [max(a' + 1, cut), end). The pairs among the rows
-// themselves, when the part holds them, come first in row order, so that each
-// of these bodies holds the earlier rows' terms before its own row goes on.
-void Rows(const MultiBodyPairWork& w, int a, int cut, int end) {
-  if (cut > a + 1 && cut < a + kRows) {
-    // The cut falls inside the group: row by row (once per derivative).
-    for (int k = 0; k < kRows; ++k) OneRow(w, a + k, cut > a + k + 1 ? cut : a + k + 1, end);
-    return;
+// Every pair among the bodies [lo, hi), each computed once for both bodies:
+// rows in groups, each group's own pairs first in row order, then its run
+// over the bodies after it.
+void Triangle(const MultiBodyPairWork& w, int lo, int hi) {
+  int a = lo;
+  for (; a + kRows < hi; a += kRows) {
+    for (int i = 0; i < kRows; ++i)
+      for (int j = i + 1; j < kRows; ++j) ScalarPair(w, a + i, a + j, w.ax[a + i], w.ay[a + i]);
+    RowGroup(w, a, a + kRows, hi);
   }
-  if (cut <= a + 1)
-    for (int k = 0; k < kRows; ++k)
-      for (int l = k + 1; l < kRows; ++l) ScalarPair(w, a + k, a + l, w.ax[a + k], w.ay[a + k]);
-  RowGroup(w, a, cut > a + kRows ? cut : a + kRows, end);
+  for (; a + 1 < hi; ++a) OneRow(w, a, a + 1, hi);
 }
 
-void PairPart(MultiBodyPairWork& w, int part) {
+// The pairs (a, b), a < split <= b, as bodies a see them: a in vector lanes,
+// b in increasing order, each lane adding m[b] (xb - xa) / cube to its sums;
+// this side records their distances.
+void SplitPairsForRows(const MultiBodyPairWork& w, int split) {
+  const hn::ScalableTag<double> d;
+  const int lanes = static_cast<int>(hn::Lanes(d));
   const int n = w.count;
-  const int split = w.split;
-  if (part == 0) {
-    int a = 0;
-    for (; a + kRows < split; a += kRows) {
-      Rows(w, a, 0, split);
-      w.rowsHandedOver.store(a + kRows, std::memory_order_release);
-    }
-    for (; a + 1 < split; ++a) OneRow(w, a, a + 1, split);
-    w.rowsHandedOver.store(split, std::memory_order_release);
-    return;
-  }
-  // The sums of bodies below the split go on from where part 0 left them.
-  auto waitForRows = [&](int rows) {
-    const int needed = rows < split ? rows : split;
-    SpinUntil([&] { return w.rowsHandedOver.load(std::memory_order_acquire) >= needed; });
-  };
+  HWY_ALIGN double distances[hn::MaxLanes(d)];
   int a = 0;
-  for (; a + kRows < n; a += kRows) {
-    if (a < split) waitForRows(a + kRows);
-    Rows(w, a, split, n);
+  for (; a + lanes <= split; a += lanes) {
+    const auto xa = hn::LoadU(d, w.x + a), ya = hn::LoadU(d, w.y + a);
+    auto sumX = hn::LoadU(d, w.ax + a), sumY = hn::LoadU(d, w.ay + a);
+    for (int b = split; b < n; ++b) {
+      const auto dx = hn::Sub(hn::Set(d, w.x[b]), xa), dy = hn::Sub(hn::Set(d, w.y[b]), ya);
+      const auto r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
+      if (w.distances != nullptr) {
+        // Each lane's row of the table is written in order.
+        hn::Store(r, d, distances);
+        for (int k = 0; k < lanes; ++k) w.distances[PairIndex(n, a + k, b)] = distances[k];
+      }
+      const auto cube = hn::Mul(hn::Mul(r, r), r);
+      const auto mb = hn::Set(d, w.mass[b]);
+      sumX = hn::Add(hn::Div(hn::Mul(mb, dx), cube), sumX);
+      sumY = hn::Add(hn::Div(hn::Mul(mb, dy), cube), sumY);
+    }
+    hn::StoreU(sumX, d, w.ax + a);
+    hn::StoreU(sumY, d, w.ay + a);
   }
-  for (; a + 1 < n; ++a) {
-    if (a < split) waitForRows(a + 1);
-    OneRow(w, a, a + 1 > split ? a + 1 : split, n);
+  for (; a < split; ++a) {
+    for (int b = split; b < n; ++b) {
+      const double dx = w.x[b] - w.x[a], dy = w.y[b] - w.y[a];
+      const double r = std::sqrt(dx * dx + dy * dy);
+      if (w.distances != nullptr) w.distances[PairIndex(n, a, b)] = r;
+      const double cube = r * r * r;
+      w.ax[a] = w.mass[b] * dx / cube + w.ax[a];
+      w.ay[a] = w.mass[b] * dy / cube + w.ay[a];
+    }
+  }
+}
+
+// The same pairs as bodies b see them: b in vector lanes, a in increasing
+// order, each lane subtracting m[a] (xb - xa) / cube from its sums. (The
+// other side records their distances.)
+void SplitPairsForColumns(const MultiBodyPairWork& w, int split) {
+  const hn::ScalableTag<double> d;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  const int n = w.count;
+  int b = split;
+  for (; b + lanes <= n; b += lanes) {
+    const auto xb = hn::LoadU(d, w.x + b), yb = hn::LoadU(d, w.y + b);
+    auto sumX = hn::LoadU(d, w.ax + b), sumY = hn::LoadU(d, w.ay + b);
+    for (int a = 0; a < split; ++a) {
+      const auto dx = hn::Sub(xb, hn::Set(d, w.x[a])), dy = hn::Sub(yb, hn::Set(d, w.y[a]));
+      const auto r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
+      const auto cube = hn::Mul(hn::Mul(r, r), r);
+      const auto ma = hn::Set(d, w.mass[a]);
+      sumX = hn::Sub(sumX, hn::Div(hn::Mul(ma, dx), cube));
+      sumY = hn::Sub(sumY, hn::Div(hn::Mul(ma, dy), cube));
+    }
+    hn::StoreU(sumX, d, w.ax + b);
+    hn::StoreU(sumY, d, w.ay + b);
+  }
+  for (; b < n; ++b) {
+    for (int a = 0; a < split; ++a) {
+      const double dx = w.x[b] - w.x[a], dy = w.y[b] - w.y[a];
+      const double r = std::sqrt(dx * dx + dy * dy);
+      const double cube = r * r * r;
+      w.ax[b] = w.ax[b] - w.mass[a] * dx / cube;
+      w.ay[b] = w.ay[b] - w.mass[a] * dy / cube;
+    }
+  }
+}
+
+// Part 0 owns the bodies below the split, part 1 the others; each part
+// computes every pair one of its bodies is in, so the parts never wait for
+// each other. A body's sums take, in order: the pairs with bodies before it,
+// then those with bodies after it. For part 0's bodies that is its own
+// triangle, then the pairs across the split; for part 1's bodies, the pairs
+// across the split, then its own triangle. The pairs across the split are
+// thus computed twice, once for each side, which costs less than making one
+// part wait for the other.
+void PairPart(MultiBodyPairWork& w, int part) {
+  if (part == 0) {
+    Triangle(w, 0, w.split);
+    SplitPairsForRows(w, w.split);
+  } else {
+    SplitPairsForColumns(w, w.split);
+    Triangle(w, w.split, w.count);
   }
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <atomic>
-
 // The pairwise gravity kernel behind MultiBodyDerivative, one source compiled
 // for every instruction set and chosen at run time.
 //
@@ -12,21 +10,19 @@
 // sums of each body form them. Because rows are taken in increasing a, body b
 // receives its subtracted terms in increasing a before its own row adds its
 // terms in increasing b: every running sum sees its terms in the stated order,
-// so the results are the same bits on every instruction set.
+// so the results are the same bits on every instruction set. Split over two
+// threads, each owns half of the bodies (see PairPart).
 
-/// One derivative's pair work, shared by the two parts that may run it.
+/// One derivative's pair work, shared by the parts that run it.
 struct MultiBodyPairWork {
-  int count;             // N
-  const double* x;       // N positions, x components
-  const double* y;       // N positions, y components
-  const double* mass;    // N masses
-  double* ax;            // N accelerations, x: 0 on entry
-  double* ay;            // N accelerations, y: 0 on entry
-  double* distances;     // nullptr, or the pair table (pair_table.h) to fill
-  int split;             // part 0 takes the pairs (a, b) with b < split, part 1 the others
-  // Part 0 has finished rows [0, rowsHandedOver): part 1 continues the sums of
-  // those rows' bodies only then.
-  std::atomic<int> rowsHandedOver{0};
+  int count;          // N
+  const double* x;    // N positions, x components
+  const double* y;    // N positions, y components
+  const double* mass; // N masses
+  double* ax;         // N accelerations, x: 0 on entry
+  double* ay;         // N accelerations, y: 0 on entry
+  double* distances;  // nullptr, or the pair table (pair_table.h) to fill
+  int split;          // part 0 owns the bodies below it, part 1 the others
 };
 
 /// Runs part 0 or 1 of the work with the widest instruction set this
