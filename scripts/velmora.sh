@@ -222,7 +222,10 @@ case "${1:-}" in
     timed "Sanitizer build" build_sanitized
     run_suite "$root/build-sanitize"
     # halt_on_error: the first data race fails its test; nothing is suppressed.
-    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" timed "ThreadSanitizer build and suite" thread_sanitized_suite
+    # The inverse square check runs on one thread: ten million inputs per
+    # instruction set are plenty here, the Release suite takes a hundred million.
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" VELMORA_INVERSE_SQUARE_INPUTS=10000000 \
+      timed "ThreadSanitizer build and suite" thread_sanitized_suite
     if [ "$(dpkg --print-architecture)" = arm64 ]; then
       echo "This machine is arm64: the Release suite above ran there natively, no emulation needed."
     else

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -235,6 +236,11 @@ struct Choice {
   std::int64_t target;
   MultiBodyThreading threading;
 };
+
+// Printed by name, so that test names stay the same from run to run.
+void PrintTo(const Choice& choice, std::ostream* out) {
+  *out << MultiBodyTargetName(choice.target) << "/" << static_cast<int>(choice.threading);
+}
 
 std::vector<Choice> EveryChoice() {
   std::vector<Choice> choices;
