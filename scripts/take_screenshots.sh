@@ -10,6 +10,8 @@ set -euo pipefail
 program=$(realpath "${1:?usage: take_screenshots.sh /path/to/velmora OUTPUT_FOLDER}")
 out=${2:?usage: take_screenshots.sh /path/to/velmora OUTPUT_FOLDER}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=x11_window.sh
+source "$here/x11_window.sh"
 
 for tool in xvfb-run xdotool import convert python3; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/velmora.sh installs it)" >&2; exit 1; }
@@ -36,14 +38,7 @@ fail() {
 
 QT_QPA_PLATFORM=xcb "$program" 2>"$work/stderr" &
 pid=$!
-wid=""
-for _ in $(seq 100); do
-  wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1 || true)
-  [ -n "$wid" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no visible window named Velmora within 10 s"
+wait_for_velmora_window
 # Without a window manager nobody gives the window the keyboard: take it.
 xdotool windowfocus --sync "$wid"
 sleep 1  # first paint

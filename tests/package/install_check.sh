@@ -9,7 +9,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-close_window="$here/../../scripts/x11_close_window.py"
+# shellcheck source=../../scripts/x11_window.sh
+source "$here/../../scripts/x11_window.sh"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -31,26 +32,10 @@ if [ "${1:-}" = "--window" ]; then
   env -u QT_QPA_PLATFORM $command 2>"$work/stderr" &
   pid=$!
   trap 'kill "$pid" 2>/dev/null || true' EXIT
-  wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1 || true)
-    [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the installed program ended before its window appeared"
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no visible window named Velmora within 10 s of starting '$command'"
-  python3 "$close_window" "$wid" || fail "could not send WM_DELETE_WINDOW"
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not end within 10 s of WM_DELETE_WINDOW"
-  set +e
-  wait "$pid"
-  code=$?
-  set -e
+  wait_for_velmora_window
+  close_velmora_window
   trap - EXIT
-  [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
+  [ "$exit_code" -eq 0 ] || fail "the program ended with exit code $exit_code"
   echo "Started '$command' from the launcher entry: window \"Velmora\" shown, closed, exit code 0"
   exit 0
 fi

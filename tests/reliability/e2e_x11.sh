@@ -8,6 +8,8 @@
 set -euo pipefail
 
 program=${1:?usage: e2e_x11.sh /path/to/velmora}
+# shellcheck source=../../scripts/x11_window.sh
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../scripts/x11_window.sh"
 
 for tool in xvfb-run xdotool import convert compare python3; do
   if ! command -v "$tool" >/dev/null; then
@@ -65,14 +67,7 @@ differing_pixels() {
 QT_QPA_PLATFORM=xcb "$program" 2>"$work/stderr" &
 pid=$!
 
-wid=""
-for _ in $(seq 100); do
-  wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1 || true)
-  [ -n "$wid" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no visible window named Velmora within 10 s"
+wait_for_velmora_window
 # Without a window manager nobody gives the window the keyboard: take it.
 xdotool windowfocus --sync "$wid"
 sleep 0.5  # first paint
@@ -155,46 +150,8 @@ done
 [ "$(colour_box dragged '#00ff00')" = "$lime_before" ] || fail "the drag moved more than body 1 (body 2 moved too)"
 
 # Close as a window manager does, then the program must end by itself with 0.
-python3 - "$wid" <<'PY' || fail "could not send WM_DELETE_WINDOW"
-import ctypes, sys
-x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XInternAtom.restype = ctypes.c_ulong
-x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x11.XFlush.argtypes = [ctypes.c_void_p]
-x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
-
-display = x11.XOpenDisplay(None)
-if not display:
-    sys.exit(1)
-window = int(sys.argv[1])
-event = ClientMessage(type=33, send_event=1, display=display, window=window, format=32,
-                      message_type=x11.XInternAtom(display, b"WM_PROTOCOLS", 0))
-event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-event.data[1] = 0  # CurrentTime
-status = x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
-x11.XFlush(display)
-x11.XCloseDisplay(display)
-sys.exit(0 if status else 1)
-PY
-
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end within 10 s of WM_DELETE_WINDOW"
-set +e
-wait "$pid"
-code=$?
-set -e
-pid=""
-[ "$code" -eq 0 ] || fail "the program ended with exit code $code"
+close_velmora_window
+[ "$exit_code" -eq 0 ] || fail "the program ended with exit code $exit_code"
 if grep -E -q 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$work/stderr"; then
   fail "a sanitizer reported a problem"
 fi

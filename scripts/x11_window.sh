@@ -1,0 +1,35 @@
+# Shell functions for driving Velmora's window on an X server, sourced by the
+# scripts that start the real program (screenshots, end-to-end test, package
+# check). The sourcing script defines fail MESSAGE (which exits) and starts the
+# program in the background with its process id in $pid.
+
+x11_window_helpers=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Sets wid to the program's visible window "Velmora", waiting up to 10 s;
+# fails if the program ends first or no window comes.
+wait_for_velmora_window() {
+  wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -1 || true)
+    [ -n "$wid" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before its window appeared"
+    sleep 0.1
+  done
+  fail "no visible window named Velmora within 10 s"
+}
+
+# Closes window $wid as a window manager does (WM_DELETE_WINDOW), waits up to
+# 10 s for the program to end by itself and sets exit_code to its exit code.
+close_velmora_window() {
+  python3 "$x11_window_helpers/x11_close_window.py" "$wid" || fail "could not send WM_DELETE_WINDOW"
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not end within 10 s of WM_DELETE_WINDOW"
+  set +e
+  wait "$pid"
+  exit_code=$?
+  set -e
+  pid=""
+}
