@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -24,8 +25,22 @@ class FormTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    RecordErrors();
+    ShowForm(nullptr);
+  }
+
+  void RecordErrors() {
     SetErrorDisplay([this](const std::string& message) { errors.push_back(message); });
+  }
+
+  /// Shows a new form, on the given screen unless it is null, its first
+  /// pictures drawn.
+  void ShowForm(QScreen* screen) {
     form = std::make_unique<TForm_Velmora>();
+    if (screen != nullptr) {
+      form->setScreen(screen);
+      form->move(screen->geometry().topLeft() + QPoint(40, 40));
+    }
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QApplication::processEvents();

@@ -20,6 +20,7 @@
 
 #include "Unit_velmora.h"
 #include "event_guard.h"
+#include "form_fixture.h"
 #include "number_text.h"
 
 namespace {
@@ -61,8 +62,9 @@ bool HasDeviceResolutionEdge(const QImage& picture, const QRect& area, const QCo
   return false;
 }
 
-class HighDensityTest : public ::testing::Test {
+class HighDensityTest : public FormTest {
  protected:
+  // The screens are given to the platform before the application starts.
   static void SetUpTestSuite() {
     static QTemporaryDir dir;
     const QString config = dir.filePath("screens.json");
@@ -71,28 +73,21 @@ class HighDensityTest : public ::testing::Test {
     file.write(kScreens);
     file.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + QDir::toNativeSeparators(config)).toLocal8Bit());
-    static int argc = 1;
-    static char name[] = "velmora_high_density_tests";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    FormTest::SetUpTestSuite();
   }
+
+  // Each test shows the form on the screen it names.
+  void SetUp() override { RecordErrors(); }
 
   /// The real main window shown on the named screen, its first pictures drawn.
   void Show(const char* screen) {
-    SetErrorDisplay([this](const std::string& message) { errors.push_back(message); });
-    form = std::make_unique<TForm_Velmora>();
     QScreen* target = Screen(screen);
     ASSERT_NE(target, nullptr) << "the offscreen platform did not take the screen configuration";
-    form->setScreen(target);
-    form->move(target->geometry().topLeft() + QPoint(40, 40));
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QApplication::processEvents();
+    ShowForm(target);
   }
 
   void TearDown() override {
-    form.reset();
-    SetErrorDisplay(nullptr);
+    FormTest::TearDown();
     EXPECT_TRUE(errors.empty()) << errors.front();
   }
 
@@ -110,9 +105,6 @@ class HighDensityTest : public ::testing::Test {
     EXPECT_EQ(red.bottom(), 2 * Trunc(centre.y + radius) - 1);
     EXPECT_TRUE(HasDeviceResolutionEdge(picture, red, kRed)) << "the disc was drawn at half resolution";
   }
-
-  std::unique_ptr<TForm_Velmora> form;
-  std::vector<std::string> errors;
 };
 
 TEST_F(HighDensityTest, PictureIsBackedAtTheScreensRatioAndSizedInLogicalPixels) {
