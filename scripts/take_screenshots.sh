@@ -23,21 +23,13 @@ if [ -z "${VELMORA_SHOTS_DISPLAY_READY:-}" ]; then
 fi
 
 mkdir -p "$out"
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   [ -s "$work/stderr" ] && cat "$work/stderr" >&2
   exit 1
 }
 
-QT_QPA_PLATFORM=xcb "$program" 2>"$work/stderr" &
-pid=$!
+start_velmora "$program"
 wait_for_velmora_window
 # Without a window manager nobody gives the window the keyboard: take it.
 xdotool windowfocus --sync "$wid"

@@ -1,9 +1,24 @@
 # Shell functions for driving Velmora's window on an X server, sourced by the
 # scripts that start the real program (screenshots, end-to-end test, package
-# check). The sourcing script defines fail MESSAGE (which exits) and starts the
-# program in the background with its process id in $pid.
+# check). The sourcing script defines fail MESSAGE (which exits); the program
+# runs in the background with its process id in $pid.
 
 x11_window_helpers=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Makes a work folder ($work, removed on exit; the program's standard error
+# goes to $work/stderr) and starts the program on the X server in the
+# background ($pid), to be ended on exit if it still runs.
+start_velmora() {
+  work=$(mktemp -d)
+  trap stop_velmora EXIT
+  QT_QPA_PLATFORM=xcb "$1" 2>"$work/stderr" &
+  pid=$!
+}
+
+stop_velmora() {
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
 
 # Sets wid to the program's visible window "Velmora", waiting up to 10 s;
 # fails if the program ends first or no window comes.

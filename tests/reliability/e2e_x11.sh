@@ -23,14 +23,6 @@ if [ -z "${VELMORA_E2E_DISPLAY_READY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 fail() {
   echo "FAIL: $*" >&2
   # VELMORA_E2E_SHOTS names a folder that keeps the screenshots of a failed run.
@@ -64,8 +56,7 @@ differing_pixels() {
 }
 
 # Clock, dragging and typing all happen on the real X server here, not offscreen.
-QT_QPA_PLATFORM=xcb "$program" 2>"$work/stderr" &
-pid=$!
+start_velmora "$program"
 
 wait_for_velmora_window
 # Without a window manager nobody gives the window the keyboard: take it.
