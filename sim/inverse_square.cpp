@@ -7,27 +7,33 @@
 // exactly, R the double nearest to x, and E(x) that bound minus one half. If
 // x lies more than E(x) away from the midpoint between two doubles, every
 // other double is more than the bound away from x, so pow must return R. This
-// code computes x to about 2^-45 ulp, takes R where x is at least 2 E(x) away
-// from a midpoint (twice the bound's excess, for safety: about 0.022 ulp plus
-// 0.00013 ulp per power of two of x), and calls pow for everything else:
-// values that close to a midpoint (about one in twenty), values near a power
-// of two (where the ulp changes), and d outside [2^-480, 2^480] (zero,
-// subnormal, huge, infinite, negative or NaN), whose flags and special
-// results are pow's own.
+// code computes x to within 2^-14 ulp, takes R where x is more than E(x) plus
+// 2^-12 ulp away from a midpoint (about 0.011 ulp plus 0.00003 ulp per power
+// of two of x), and calls pow for everything else: values that close to a
+// midpoint (about one in forty), values near a power of two (where the ulp
+// changes), and d outside [2^-480, 2^480] (zero, subnormal, huge, infinite,
+// negative or NaN), whose flags and special results are pow's own.
 //
-// The computation: p + e = d^2 exactly (Dekker's product with Veltkamp's
-// split, no fused operations); q = 1/p rounded; rho = 1 - q (p + e), with q p
-// formed exactly as another Dekker product, so rho is exact up to about
-// 2^-104. Then x = q / (1 - rho) = q (1 + rho + rho^2 ...), and
-// u = q rho / ulp(q) is x - q in ulps of q, to within 2^-45. q is within two
-// ulps of x, so R = q + round(u) ulps, and x lies near a midpoint when the
-// fraction of u lies near 1/2.
+// The computation, with no fused operations:
+// - t = 1/d rounded, cut to its leading 26 bits: t d = 1 - s with |s| < 2^-24.
+// - d = dh + dl by Veltkamp's split (26 and 27 bits), so t dh and t dl are
+//   exact; 1 - t dh is exact (Sterbenz), and s = (1 - t dh) - t dl is off by
+//   at most 2^-78.
+// - x = t^2 / (1 - s)^2 = x0 (1 + 2 s + 3 s^2 + 4 s^3 ...) with x0 = t t exact
+//   (52 bits). delta = x0 s (2 + 3 s) leaves out 4 s^3 and beyond (below
+//   2^-69 x0) and rounds to within 2^-73 x0, so x = x0 + delta to 2^-68 x0.
+// - r = x0 + delta rounded is R unless x is that close to a midpoint, and
+//   u = ((x0 - r) + delta) / ulp(r) = (x - r) / ulp(r) to within 2^-14: x0 is
+//   below 2^54 ulp(r), x0 - r is exact (Sterbenz), the sum, at most half an
+//   ulp, rounds off 2^-54 ulp at most, and ulp(r) is a power of two. r is R
+//   when |u| stays below one half by the margin.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "inverse_square.cpp"
 #include <hwy/foreach_target.h>  // must come before highway.h
 #include <hwy/highway.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -38,17 +44,17 @@ HWY_BEFORE_NAMESPACE();
 namespace velmora::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Within [2^-480, 2^480] no intermediate below overflows, and the low part of
-// d^2 is exact to far below what the rounding decision needs.
+// Within [2^-480, 2^480] no intermediate below overflows or underflows
+// (delta may become subnormal, far below what the rounding decision needs).
 constexpr int64_t kSmallestBits = std::bit_cast<int64_t>(0x1p-480);
 constexpr int64_t kLargestBits = std::bit_cast<int64_t>(0x1p480);
-// Twice pow's error bound beyond half an ulp, in ulps: a constant part, and a
-// part per unit of |log x|, taken per power of two of x (ln 2 each, plus one
-// for the fraction).
-constexpr double kMarginBase = 2 * 0.011;
-constexpr double kMarginPerBinade = 2 * 0.6931471805599453 * 1.5 * 0x1p-68 * 0x1p53;
+// pow's error bound beyond half an ulp, in ulps, plus 2^-12 ulp for the error
+// of u: a constant part, and a part per unit of |log x|, taken per power of
+// two of x (ln 2 each, plus one for the fraction).
+constexpr double kMarginBase = 0.011 + 0x1p-12;
+constexpr double kMarginPerBinade = 0.6931471805599453 * 1.5 * 0x1p-68 * 0x1p53;
 
-// Values computed per call of the vector loop; pow's share is listed and
+// Values computed per call of the vector loop; pow's share is marked and
 // done after it, so that no branch depends on single lanes.
 constexpr std::size_t kBlock = 256;
 
@@ -60,36 +66,20 @@ HWY_INLINE void Split(D d, V v, V& high, V& low) {
   low = hn::Sub(v, high);
 }
 
-// a b - product exactly, for product = a b rounded (Dekker).
-template <class D, class V>
-HWY_INLINE V ProductError(D d, V a, V b, V product) {
-  V aHigh, aLow, bHigh, bLow;
-  Split(d, a, aHigh, aLow);
-  Split(d, b, bHigh, bLow);
-  const V error = hn::Add(hn::Add(hn::Sub(hn::Mul(aHigh, bHigh), product), hn::Mul(aHigh, bLow)),
-                          hn::Mul(aLow, bHigh));
-  return hn::Add(error, hn::Mul(aLow, bLow));
-}
-
-// a a - square exactly, for square = a a rounded: Dekker's product with one
-// split, its two cross terms being equal (doubling is exact).
-template <class D, class V>
-HWY_INLINE V SquareError(D d, V a, V square) {
-  V high, low;
-  Split(d, a, high, low);
-  const V cross = hn::Mul(high, low);
-  return hn::Add(hn::Add(hn::Sub(hn::Mul(high, high), square), hn::Add(cross, cross)), hn::Mul(low, low));
-}
-
-// n <= kBlock values; the lanes pow must decide are listed with their inputs.
-void InverseSquareBlock(const double* in, double* out, std::size_t n) {
+// n <= kBlock values; pow redoes the lanes it must decide.
+// With kAdding, addends[0, n) are added to sum one by one in order, in the
+// same loop: the additions form one long chain of dependent latencies, which
+// the processor overlaps with the independent vector work around them.
+template <bool kAdding>
+void InverseSquareBlock(const double* in, double* out, std::size_t n, const double* addends, double& sum) {
   const hn::ScalableTag<double> d;
   const hn::RebindToSigned<decltype(d)> di;
   const std::size_t lanes = hn::Lanes(d);
-  HWY_ALIGN int64_t listed[kBlock + hn::MaxLanes(d)];
-  HWY_ALIGN double listedInputs[kBlock + hn::MaxLanes(d)];
-  std::size_t count = 0;
+  // Mark bits for n terms; a vector of fewer than eight lanes takes a byte.
+  const std::size_t termsPerByte = std::min<std::size_t>(lanes, 8);
+  uint8_t marks[kBlock];
   const auto one = hn::Set(d, 1.0);
+  const auto leading26Bits = hn::BitCast(d, hn::Set(di, ~((int64_t{1} << 27) - 1)));
   const auto mantissaMask = hn::Set(di, (int64_t{1} << 52) - 1);
   std::size_t k = 0;
   for (; k + lanes <= n; k += lanes) {
@@ -101,36 +91,52 @@ void InverseSquareBlock(const double* in, double* out, std::size_t n) {
                                                    hn::Lt(rawBits, hn::Set(di, kLargestBits + 1))));
     // Out-of-range lanes compute on 1 so that they raise no flag; pow redoes them.
     const auto dist = hn::IfThenElse(inRange, raw, one);
-    const auto p = hn::Mul(dist, dist);
-    const auto e = SquareError(d, dist, p);
-    const auto q = hn::Div(one, p);
-    const auto qp = hn::Mul(q, p);
-    const auto rho = hn::Sub(hn::Sub(hn::Sub(one, qp), ProductError(d, q, p, qp)), hn::Mul(q, e));
-    const auto qBits = hn::BitCast(di, q);
-    const auto biasedExponent = hn::ShiftRight<52>(qBits);
-    // 2^(52 - exponent of q): multiplying by it is exact.
+    const auto t = hn::And(hn::Div(one, dist), leading26Bits);
+    hn::Vec<decltype(d)> dHigh, dLow;
+    Split(d, dist, dHigh, dLow);
+    const auto sigma = hn::Sub(hn::Sub(one, hn::Mul(t, dHigh)), hn::Mul(t, dLow));
+    const auto x0 = hn::Mul(t, t);
+    const auto delta = hn::Mul(x0, hn::Mul(sigma, hn::Add(hn::Set(d, 2.0), hn::Mul(hn::Set(d, 3.0), sigma))));
+    const auto r = hn::Add(x0, delta);
+    const auto rBits = hn::BitCast(di, r);
+    const auto biasedExponent = hn::ShiftRight<52>(rBits);
+    // 2^(52 - exponent of r): multiplying by it is exact.
     const auto perUlp = hn::BitCast(d, hn::ShiftLeft<52>(hn::Sub(hn::Set(di, 2098), biasedExponent)));
-    const auto u = hn::Mul(hn::Mul(q, rho), perUlp);
-    const auto ulps = hn::Round(u);
+    const auto u = hn::Mul(hn::Add(hn::Sub(x0, r), delta), perUlp);
     const auto binades = hn::ConvertTo(d, hn::Add(hn::Abs(hn::Sub(biasedExponent, hn::Set(di, 1023))), hn::Set(di, 1)));
     const auto margin = hn::Add(hn::Set(d, kMarginBase), hn::Mul(binades, hn::Set(d, kMarginPerBinade)));
-    const auto nearMidpoint = hn::Gt(hn::Abs(hn::Sub(u, ulps)), hn::Sub(hn::Set(d, 0.5), margin));
-    const auto mantissa = hn::And(qBits, mantissaMask);
-    const auto nearPowerOfTwo = hn::RebindMask(
-        d, hn::Or(hn::Lt(mantissa, hn::Set(di, 4)), hn::Gt(mantissa, hn::Set(di, (int64_t{1} << 52) - 5))));
+    const auto nearMidpoint = hn::Gt(hn::Abs(u), hn::Sub(hn::Set(d, 0.5), margin));
+    const auto nearPowerOfTwo =
+        hn::RebindMask(d, hn::Lt(hn::And(hn::Add(rBits, hn::Set(di, 4)), mantissaMask), hn::Set(di, 8)));
     const auto fallback = hn::Or(hn::Not(inRange), hn::Or(nearMidpoint, nearPowerOfTwo));
-    hn::StoreU(hn::BitCast(d, hn::Add(qBits, hn::ConvertTo(di, ulps))), d, out + k);
-    if (hn::AllFalse(d, fallback)) continue;
-    hn::CompressStore(raw, fallback, d, listedInputs + count);
-    count += hn::CompressStore(hn::Iota(di, static_cast<int64_t>(k)), hn::RebindMask(di, fallback), di, listed + count);
+    hn::StoreU(r, d, out + k);
+    if constexpr (kAdding)
+      for (std::size_t lane = 0; lane < lanes; ++lane) sum = sum + addends[k + lane];
+    // The lanes pow must redo are marked, one bit per lane, without a branch:
+    // a branch here would be mispredicted in about one vector in six.
+    hn::StoreMaskBits(d, fallback, marks + k / termsPerByte);
   }
-  for (std::size_t i = 0; i < count; ++i) out[listed[i]] = std::pow(listedInputs[i], -2.0);
-  for (; k < n; ++k) out[k] = std::pow(in[k], -2.0);
+  for (std::size_t byte = 0; byte < k / termsPerByte; ++byte)
+    for (unsigned bits = marks[byte]; bits != 0; bits &= bits - 1) {
+      const std::size_t term = byte * termsPerByte + static_cast<std::size_t>(std::countr_zero(bits));
+      out[term] = std::pow(in[term], -2.0);
+    }
+  for (; k < n; ++k) {
+    out[k] = std::pow(in[k], -2.0);
+    if constexpr (kAdding) sum = sum + addends[k];
+  }
 }
 
 void InverseSquaresOnTarget(const double* in, double* out, std::size_t n) {
+  double unused = 0.0;
   for (std::size_t start = 0; start < n; start += kBlock)
-    InverseSquareBlock(in + start, out + start, n - start < kBlock ? n - start : kBlock);
+    InverseSquareBlock<false>(in + start, out + start, std::min(n - start, kBlock), nullptr, unused);
+}
+
+double InverseSquaresAddingOnTarget(const double* in, double* out, std::size_t n, const double* addends, double sum) {
+  for (std::size_t start = 0; start < n; start += kBlock)
+    InverseSquareBlock<true>(in + start, out + start, std::min(n - start, kBlock), addends + start, sum);
+  return sum;
 }
 
 }  // namespace velmora::HWY_NAMESPACE
@@ -139,9 +145,14 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace velmora {
 HWY_EXPORT(InverseSquaresOnTarget);
+HWY_EXPORT(InverseSquaresAddingOnTarget);
 }  // namespace velmora
 
 void InverseSquares(const double* d, double* out, std::size_t n) {
   HWY_DYNAMIC_DISPATCH(velmora::InverseSquaresOnTarget)(d, out, n);
+}
+
+double InverseSquaresAddingInOrder(const double* d, double* out, std::size_t n, const double* addends, double sum) {
+  return HWY_DYNAMIC_DISPATCH(velmora::InverseSquaresAddingOnTarget)(d, out, n, addends, sum);
 }
 #endif

@@ -8,3 +8,8 @@
 /// and rounded to nearest; pow itself is called where that rounding could
 /// differ from pow's (see inverse_square.cpp). out may equal d.
 void InverseSquares(const double* d, double* out, std::size_t n);
+
+/// InverseSquares(d, out, n), and sum + addends[0] + ... + addends[n - 1]
+/// added one after another in that order, returned. The two are interleaved
+/// so that the additions' latency hides behind the inverse squares' work.
+double InverseSquaresAddingInOrder(const double* d, double* out, std::size_t n, const double* addends, double sum);

@@ -41,9 +41,11 @@ class TermPipeline {
  private:
   std::size_t Length(std::size_t chunk) const { return std::min(kChunk, n_ - chunk * kChunk); }
 
+  void Publish(std::size_t chunk) { ready_[chunk % kSlots].store(chunk + 1, std::memory_order_release); }
+
   void Compute(std::size_t chunk) {
     InverseSquares(d_ + chunk * kChunk, slots_[chunk % kSlots].data(), Length(chunk));
-    ready_[chunk % kSlots].store(chunk + 1, std::memory_order_release);
+    Publish(chunk);
   }
 
   // The helper takes the next chunk, waits for its slot and computes it.
@@ -56,20 +58,38 @@ class TermPipeline {
     }
   }
 
-  // The caller adds the chunks up in order; while the next one is not ready
-  // it computes a chunk itself if one is unclaimed and has a free slot.
+  // A chunk not yet claimed whose slot is free while `chunk` is being added
+  // up, taken for the caller; chunks_ if there is none.
+  std::size_t TryClaimAfter(std::size_t chunk) {
+    std::size_t unclaimed = nextToClaim_.load(std::memory_order_relaxed);
+    if (unclaimed < chunks_ && unclaimed < chunk + kSlots &&
+        nextToClaim_.compare_exchange_weak(unclaimed, unclaimed + 1, std::memory_order_relaxed))
+      return unclaimed;
+    return chunks_;
+  }
+
+  // The caller adds the chunks up in order. While the next one is not ready
+  // it computes a free chunk; while adding one up it computes a free chunk in
+  // the same loop, where the additions cost next to nothing. Free chunks run
+  // out when the ring is full, so the helper and the caller share the
+  // computing between them as their speeds allow.
   void Sum() {
     double sum = 0.0;
     for (std::size_t chunk = 0; chunk < chunks_; ++chunk) {
       SpinUntil([&] {
         if (ready_[chunk % kSlots].load(std::memory_order_acquire) == chunk + 1) return true;
-        std::size_t unclaimed = nextToClaim_.load(std::memory_order_relaxed);
-        if (unclaimed < chunks_ && unclaimed < chunk + kSlots &&
-            nextToClaim_.compare_exchange_weak(unclaimed, unclaimed + 1, std::memory_order_relaxed))
-          Compute(unclaimed);
+        if (const std::size_t free = TryClaimAfter(chunk); free < chunks_) Compute(free);
         return false;
       });
-      sum = AddInOrder(sum, slots_[chunk % kSlots].data(), Length(chunk));
+      const double* terms = slots_[chunk % kSlots].data();
+      std::size_t added = 0;
+      if (const std::size_t free = TryClaimAfter(chunk); free < chunks_) {
+        // Only the last chunk is shorter than the others, and free > chunk.
+        added = Length(free);
+        sum = InverseSquaresAddingInOrder(d_ + free * kChunk, slots_[free % kSlots].data(), added, terms, sum);
+        Publish(free);
+      }
+      sum = AddInOrder(sum, terms + added, Length(chunk) - added);
       summed_.store(chunk + 1, std::memory_order_release);
     }
     sum_ = sum;
