@@ -10,14 +10,14 @@
 // code computes x to within 2^-14 ulp, takes R where x is more than E(x) plus
 // 2^-12 ulp away from a midpoint (about 0.011 ulp plus 0.00003 ulp per power
 // of two of x), and calls pow for everything else: values that close to a
-// midpoint (about one in forty), values near a power of two (where the ulp
-// changes), and d outside [2^-480, 2^480] (zero, subnormal, huge, infinite,
+// midpoint (about one in forty), values that round to a power of two (below
+// which the doubles lie twice as close), and d outside [2^-480, 2^480] (zero, subnormal, huge, infinite,
 // negative or NaN), whose flags and special results are pow's own.
 //
 // The computation, with no fused operations:
 // - t = 1/d rounded, cut to its leading 26 bits: t d = 1 - s with |s| < 2^-24.
-// - d = dh + dl by Veltkamp's split (26 and 27 bits), so t dh and t dl are
-//   exact; 1 - t dh is exact (Sterbenz), and s = (1 - t dh) - t dl is off by
+// - d = dh + dl with dh the leading 26 bits of d and dl the other 27, so
+//   t dh and t dl are exact; 1 - t dh is exact (Sterbenz), and s = (1 - t dh) - t dl is off by
 //   at most 2^-78.
 // - x = t^2 / (1 - s)^2 = x0 (1 + 2 s + 3 s^2 + 4 s^3 ...) with x0 = t t exact
 //   (52 bits). delta = x0 s (2 + 3 s) leaves out 4 s^3 and beyond (below
@@ -53,18 +53,14 @@ constexpr int64_t kLargestBits = std::bit_cast<int64_t>(0x1p480);
 // two of x (ln 2 each, plus one for the fraction).
 constexpr double kMarginBase = 0.011 + 0x1p-12;
 constexpr double kMarginPerBinade = 0.6931471805599453 * 1.5 * 0x1p-68 * 0x1p53;
+// |u| below this, less kMarginPerBinade per unit of |exponent of x|, is far
+// enough from a midpoint.
+constexpr double kFarFromMidpoint = 0.5 - kMarginBase - kMarginPerBinade;
 
 // Values computed per call of the vector loop; pow's share is marked and
 // done after it, so that no branch depends on single lanes.
 constexpr std::size_t kBlock = 256;
-
-// v = high + low with high holding the leading 26 bits (Veltkamp's split).
-template <class D, class V>
-HWY_INLINE void Split(D d, V v, V& high, V& low) {
-  const V scaled = hn::Mul(hn::Set(d, 134217729.0), v);  // 2^27 + 1
-  high = hn::Sub(scaled, hn::Sub(scaled, v));
-  low = hn::Sub(v, high);
-}
+constexpr std::uintptr_t kPrefetchAhead = 2048;  // bytes
 
 // n <= kBlock values; pow redoes the lanes it must decide.
 // With kAdding, addends[0, n) are added to sum one by one in order, in the
@@ -83,6 +79,9 @@ void InverseSquareBlock(const double* in, double* out, std::size_t n, const doub
   const auto mantissaMask = hn::Set(di, (int64_t{1} << 52) - 1);
   std::size_t k = 0;
   for (; k + lanes <= n; k += lanes) {
+    // The distances stream in from memory faster when asked for ahead of use.
+    // A prefetch never faults, so the address may lie past the end.
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(in + k) + kPrefetchAhead));
     const auto raw = hn::LoadU(d, in + k);
     // Compared as integers: positive doubles order like their bits, negative
     // ones and NaNs fall outside, and no comparison can raise "invalid".
@@ -92,8 +91,8 @@ void InverseSquareBlock(const double* in, double* out, std::size_t n, const doub
     // Out-of-range lanes compute on 1 so that they raise no flag; pow redoes them.
     const auto dist = hn::IfThenElse(inRange, raw, one);
     const auto t = hn::And(hn::Div(one, dist), leading26Bits);
-    hn::Vec<decltype(d)> dHigh, dLow;
-    Split(d, dist, dHigh, dLow);
+    const auto dHigh = hn::And(dist, leading26Bits);
+    const auto dLow = hn::Sub(dist, dHigh);
     const auto sigma = hn::Sub(hn::Sub(one, hn::Mul(t, dHigh)), hn::Mul(t, dLow));
     const auto x0 = hn::Mul(t, t);
     const auto delta = hn::Mul(x0, hn::Mul(sigma, hn::Add(hn::Set(d, 2.0), hn::Mul(hn::Set(d, 3.0), sigma))));
@@ -103,12 +102,12 @@ void InverseSquareBlock(const double* in, double* out, std::size_t n, const doub
     // 2^(52 - exponent of r): multiplying by it is exact.
     const auto perUlp = hn::BitCast(d, hn::ShiftLeft<52>(hn::Sub(hn::Set(di, 2098), biasedExponent)));
     const auto u = hn::Mul(hn::Add(hn::Sub(x0, r), delta), perUlp);
-    const auto binades = hn::ConvertTo(d, hn::Add(hn::Abs(hn::Sub(biasedExponent, hn::Set(di, 1023))), hn::Set(di, 1)));
-    const auto margin = hn::Add(hn::Set(d, kMarginBase), hn::Mul(binades, hn::Set(d, kMarginPerBinade)));
-    const auto nearMidpoint = hn::Gt(hn::Abs(u), hn::Sub(hn::Set(d, 0.5), margin));
-    const auto nearPowerOfTwo =
-        hn::RebindMask(d, hn::Lt(hn::And(hn::Add(rBits, hn::Set(di, 4)), mantissaMask), hn::Set(di, 8)));
-    const auto fallback = hn::Or(hn::Not(inRange), hn::Or(nearMidpoint, nearPowerOfTwo));
+    const auto exponent = hn::ConvertTo(d, hn::Abs(hn::Sub(biasedExponent, hn::Set(di, 1023))));
+    const auto nearMidpoint = hn::Gt(hn::Abs(u), hn::Sub(hn::Set(d, kFarFromMidpoint), hn::Mul(exponent, hn::Set(d, kMarginPerBinade))));
+    // Below a power of two the doubles lie twice as close, which u does not
+    // account for.
+    const auto powerOfTwo = hn::RebindMask(d, hn::Eq(hn::And(rBits, mantissaMask), hn::Zero(di)));
+    const auto fallback = hn::Or(hn::Not(inRange), hn::Or(nearMidpoint, powerOfTwo));
     hn::StoreU(r, d, out + k);
     if constexpr (kAdding)
       for (std::size_t lane = 0; lane < lanes; ++lane) sum = sum + addends[k + lane];

@@ -58,32 +58,33 @@ class TermPipeline {
     }
   }
 
-  // A chunk not yet claimed whose slot is free while `chunk` is being added
-  // up, taken for the caller; chunks_ if there is none.
-  std::size_t TryClaimAfter(std::size_t chunk) {
+  // A chunk not yet claimed and less than `ahead` chunks after `chunk`, the
+  // one being added up, taken for the caller; chunks_ if there is none. With
+  // ahead <= kSlots its slot is free.
+  std::size_t TryClaimAfter(std::size_t chunk, std::size_t ahead) {
     std::size_t unclaimed = nextToClaim_.load(std::memory_order_relaxed);
-    if (unclaimed < chunks_ && unclaimed < chunk + kSlots &&
+    if (unclaimed < chunks_ && unclaimed < chunk + ahead &&
         nextToClaim_.compare_exchange_weak(unclaimed, unclaimed + 1, std::memory_order_relaxed))
       return unclaimed;
     return chunks_;
   }
 
   // The caller adds the chunks up in order. While the next one is not ready
-  // it computes a free chunk; while adding one up it computes a free chunk in
-  // the same loop, where the additions cost next to nothing. Free chunks run
-  // out when the ring is full, so the helper and the caller share the
-  // computing between them as their speeds allow.
+  // it computes a free chunk. While adding one up it computes, in the same
+  // loop, where the additions cost next to nothing, a free chunk in the first
+  // half of the ring: when the ring is fuller than that the helper is ahead,
+  // and the caller only adds up, so that neither waits for the other.
   void Sum() {
     double sum = 0.0;
     for (std::size_t chunk = 0; chunk < chunks_; ++chunk) {
       SpinUntil([&] {
         if (ready_[chunk % kSlots].load(std::memory_order_acquire) == chunk + 1) return true;
-        if (const std::size_t free = TryClaimAfter(chunk); free < chunks_) Compute(free);
+        if (const std::size_t free = TryClaimAfter(chunk, kSlots); free < chunks_) Compute(free);
         return false;
       });
       const double* terms = slots_[chunk % kSlots].data();
       std::size_t added = 0;
-      if (const std::size_t free = TryClaimAfter(chunk); free < chunks_) {
+      if (const std::size_t free = TryClaimAfter(chunk, kSlots / 2); free < chunks_) {
         // Only the last chunk is shorter than the others, and free > chunk.
         added = Length(free);
         sum = InverseSquaresAddingInOrder(d_ + free * kChunk, slots_[free % kSlots].data(), added, terms, sum);
