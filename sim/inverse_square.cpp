@@ -70,6 +70,7 @@ template <bool kAdding>
 void InverseSquareBlock(const double* in, double* out, std::size_t n, const double* addends, double& sum) {
   const hn::ScalableTag<double> d;
   const hn::RebindToSigned<decltype(d)> di;
+  const hn::RebindToUnsigned<decltype(d)> du;
   const std::size_t lanes = hn::Lanes(d);
   // Mark bits for n terms; a vector of fewer than eight lanes takes a byte.
   const std::size_t termsPerByte = std::min<std::size_t>(lanes, 8);
@@ -83,12 +84,13 @@ void InverseSquareBlock(const double* in, double* out, std::size_t n, const doub
     // A prefetch never faults, so the address may lie past the end.
     __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(in + k) + kPrefetchAhead));
     const auto raw = hn::LoadU(d, in + k);
-    // Compared as integers: positive doubles order like their bits, negative
-    // ones and NaNs fall outside, and no comparison can raise "invalid".
-    const auto rawBits = hn::BitCast(di, raw);
-    const auto inRange = hn::RebindMask(d, hn::And(hn::Gt(rawBits, hn::Set(di, kSmallestBits - 1)),
-                                                   hn::Lt(rawBits, hn::Set(di, kLargestBits + 1))));
-    // Out-of-range lanes compute on 1 so that they raise no flag; pow redoes them.
+    // Compared as unsigned integers from the smallest in range: positive
+    // doubles order like their bits, negative ones and NaNs fall outside, and
+    // no comparison can raise "invalid".
+    const auto fromSmallest = hn::BitCast(du, hn::Sub(hn::BitCast(di, raw), hn::Set(di, kSmallestBits)));
+    const auto inRange = hn::RebindMask(d, hn::Lt(fromSmallest, hn::Set(du, kLargestBits - kSmallestBits + 1)));
+    // Out-of-range lanes compute on 1 so that they raise no flag; 1/1^2 is a
+    // power of two, so pow redoes them.
     const auto dist = hn::IfThenElse(inRange, raw, one);
     const auto t = hn::And(hn::Div(one, dist), leading26Bits);
     const auto dHigh = hn::And(dist, leading26Bits);
@@ -107,7 +109,7 @@ void InverseSquareBlock(const double* in, double* out, std::size_t n, const doub
     // Below a power of two the doubles lie twice as close, which u does not
     // account for.
     const auto powerOfTwo = hn::RebindMask(d, hn::Eq(hn::And(rBits, mantissaMask), hn::Zero(di)));
-    const auto fallback = hn::Or(hn::Not(inRange), hn::Or(nearMidpoint, powerOfTwo));
+    const auto fallback = hn::Or(nearMidpoint, powerOfTwo);
     hn::StoreU(r, d, out + k);
     if constexpr (kAdding)
       for (std::size_t lane = 0; lane < lanes; ++lane) sum = sum + addends[k + lane];
