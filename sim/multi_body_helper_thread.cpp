@@ -1,9 +1,13 @@
 #include "multi_body_helper_thread.h"
 
+#include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include "spin_wait.h"
 
 namespace {
 
@@ -14,6 +18,9 @@ struct Job {
 
 // One thread kept for the life of the process: starting a thread per
 // derivative would cost more than the work it takes over at moderate N.
+// Either side spins a while before it sleeps: a step asks for the helper
+// several times in quick succession, and waking a sleeping thread takes tens
+// of microseconds, as long as a derivative of a few hundred bodies.
 class HelperThread {
  public:
   HelperThread() : thread_([this] { Serve(); }) {}
@@ -21,7 +28,7 @@ class HelperThread {
   ~HelperThread() {
     {
       std::lock_guard lock(mutex_);
-      stopping_ = true;
+      stopping_.store(true, std::memory_order_release);
     }
     posted_.notify_one();
     thread_.join();
@@ -34,33 +41,46 @@ class HelperThread {
     {
       std::lock_guard lock(mutex_);
       job_ = job;
-      hasJob_ = true;
+      hasJob_.store(true, std::memory_order_release);
     }
     posted_.notify_one();
   }
 
   /// Waits for the started job; returns the flags it raised.
   int Finish() {
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [this] { return !hasJob_; });
+    if (!SpinFor(kSpinBeforeSleeping, [this] { return !hasJob_.load(std::memory_order_acquire); })) {
+      std::unique_lock lock(mutex_);
+      finished_.wait(lock, [this] { return !hasJob_.load(std::memory_order_acquire); });
+    }
     return raisedFlags_;
   }
 
  private:
+  static constexpr std::chrono::microseconds kSpinBeforeSleeping{200};
+
+  bool Posted() const {
+    return hasJob_.load(std::memory_order_acquire) || stopping_.load(std::memory_order_acquire);
+  }
+
   void Serve() {
-    std::unique_lock lock(mutex_);
     for (;;) {
-      posted_.wait(lock, [this] { return stopping_ || hasJob_; });
-      if (stopping_) return;
-      const Job job = job_;
-      lock.unlock();
+      SpinFor(kSpinBeforeSleeping, [this] { return Posted(); });
+      Job job;
+      {
+        std::unique_lock lock(mutex_);
+        posted_.wait(lock, [this] { return Posted(); });
+        if (stopping_.load(std::memory_order_relaxed)) return;
+        job = job_;
+      }
       // Flags are per thread: start clean so that only this job's are reported.
       std::feclearexcept(FE_ALL_EXCEPT);
       job.work(job.context, 1);
-      const int raised = std::fetestexcept(FE_ALL_EXCEPT);
-      lock.lock();
-      raisedFlags_ = raised;
-      hasJob_ = false;
+      raisedFlags_ = std::fetestexcept(FE_ALL_EXCEPT);
+      {
+        // Under the lock, so that a caller about to sleep cannot miss it.
+        std::lock_guard lock(mutex_);
+        hasJob_.store(false, std::memory_order_release);
+      }
       finished_.notify_one();
     }
   }
@@ -69,9 +89,9 @@ class HelperThread {
   std::condition_variable posted_;
   std::condition_variable finished_;
   Job job_{};
-  bool hasJob_ = false;
-  bool stopping_ = false;
-  int raisedFlags_ = 0;
+  std::atomic<bool> hasJob_{false};
+  std::atomic<bool> stopping_{false};
+  int raisedFlags_ = 0;  // written before hasJob_ turns false, read after
   std::thread thread_;  // last: starts after every other member exists
 };
 

@@ -1,12 +1,40 @@
 #pragma once
 
+#include <chrono>
 #include <thread>
+
+/// Tells the processor that this thread only waits, so that a thread sharing
+/// its core runs at full speed meanwhile.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 /// Waits until done() holds. The other thread usually gets there within
 /// microseconds, so a short spin comes first; after that the waiting thread
 /// yields, because on a busy machine the thread it waits for may need its core.
 template <class Done>
 void SpinUntil(Done done) {
-  for (int spins = 0; !done(); ++spins)
+  for (int spins = 0; !done(); ++spins) {
+    CpuRelax();
     if (spins >= 1000) std::this_thread::yield();
+  }
+}
+
+/// Spins for at most `limit` until done() holds; returns whether it does.
+/// For waits that are usually short but may last long enough to be worth
+/// sleeping through: waking a sleeping thread takes tens of microseconds.
+template <class Done>
+bool SpinFor(std::chrono::microseconds limit, Done done) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    for (int spins = 0; spins < 64; ++spins) {
+      if (done()) return true;
+      CpuRelax();
+    }
+    if (std::chrono::steady_clock::now() >= until) return done();
+  }
 }
