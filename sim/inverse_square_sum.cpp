@@ -114,12 +114,22 @@ double SumOfInverseSquares(const double* d, std::size_t n, bool split) {
     RunOnTwoThreads(TermPipeline::Run, pipeline.get());
     return pipeline->Result();
   }
-  std::array<double, kChunk> terms;
+  // One thread: each chunk is computed while the one before it is added up.
+  std::array<std::array<double, kChunk>, 2> buffers;
   double sum = 0.0;
-  for (std::size_t start = 0; start < n; start += kChunk) {
+  const double* pending = buffers[1].data();  // terms computed, not yet added up
+  std::size_t pendingLength = 0;
+  for (std::size_t start = 0, chunk = 0; start < n; start += kChunk, ++chunk) {
     const std::size_t length = std::min(kChunk, n - start);
-    InverseSquares(d + start, terms.data(), length);
-    sum = AddInOrder(sum, terms.data(), length);
+    double* terms = buffers[chunk % 2].data();
+    // Only the last chunk is shorter, so the pending one has at least as many
+    // terms, but for the first chunk, where none are pending.
+    const std::size_t fused = std::min(length, pendingLength);
+    sum = InverseSquaresAddingInOrder(d + start, terms, fused, pending, sum);
+    sum = AddInOrder(sum, pending + fused, pendingLength - fused);
+    InverseSquares(d + start + fused, terms + fused, length - fused);
+    pending = terms;
+    pendingLength = length;
   }
-  return sum;
+  return AddInOrder(sum, pending, pendingLength);
 }
