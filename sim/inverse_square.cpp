@@ -95,9 +95,9 @@ void InverseSquareBlock(const double* in, double* out, std::size_t n, const doub
     const auto t = hn::And(hn::Div(one, dist), leading26Bits);
     const auto dHigh = hn::And(dist, leading26Bits);
     const auto dLow = hn::Sub(dist, dHigh);
-    const auto sigma = hn::Sub(hn::Sub(one, hn::Mul(t, dHigh)), hn::Mul(t, dLow));
+    const auto s = hn::Sub(hn::Sub(one, hn::Mul(t, dHigh)), hn::Mul(t, dLow));
     const auto x0 = hn::Mul(t, t);
-    const auto delta = hn::Mul(x0, hn::Mul(sigma, hn::Add(hn::Set(d, 2.0), hn::Mul(hn::Set(d, 3.0), sigma))));
+    const auto delta = hn::Mul(x0, hn::Mul(s, hn::Add(hn::Set(d, 2.0), hn::Mul(hn::Set(d, 3.0), s))));
     const auto r = hn::Add(x0, delta);
     const auto rBits = hn::BitCast(di, r);
     const auto biasedExponent = hn::ShiftRight<52>(rBits);
@@ -105,7 +105,8 @@ void InverseSquareBlock(const double* in, double* out, std::size_t n, const doub
     const auto perUlp = hn::BitCast(d, hn::ShiftLeft<52>(hn::Sub(hn::Set(di, 2098), biasedExponent)));
     const auto u = hn::Mul(hn::Add(hn::Sub(x0, r), delta), perUlp);
     const auto exponent = hn::ConvertTo(d, hn::Abs(hn::Sub(biasedExponent, hn::Set(di, 1023))));
-    const auto nearMidpoint = hn::Gt(hn::Abs(u), hn::Sub(hn::Set(d, kFarFromMidpoint), hn::Mul(exponent, hn::Set(d, kMarginPerBinade))));
+    const auto farEnough = hn::Sub(hn::Set(d, kFarFromMidpoint), hn::Mul(exponent, hn::Set(d, kMarginPerBinade)));
+    const auto nearMidpoint = hn::Gt(hn::Abs(u), farEnough);
     // Below a power of two the doubles lie twice as close, which u does not
     // account for.
     const auto powerOfTwo = hn::RebindMask(d, hn::Eq(hn::And(rBits, mantissaMask), hn::Zero(di)));
