@@ -18,18 +18,33 @@ HWY_BEFORE_NAMESPACE();
 namespace velmora::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Pair (a, b), a < b, in scalar code: the pairs at the end of a run that do
-// not fill a vector.
-void ScalarPair(const MultiBodyPairWork& w, int a, int b, double& sumX, double& sumY) {
+// Pair (a, b), a < b, in scalar code, for the pairs at the end of a run that
+// do not fill a vector: its difference xb - xa, yb - ya and the cube of its
+// distance, which is recorded when `record` and the work asks for distances.
+struct ScalarGeometry {
+  double dx, dy, cube;
+};
+
+ScalarGeometry PairGeometry(const MultiBodyPairWork& w, int a, int b, bool record) {
   const double dx = w.x[b] - w.x[a];
   const double dy = w.y[b] - w.y[a];
   const double r = std::sqrt(dx * dx + dy * dy);
-  if (w.distances != nullptr) w.distances[PairIndex(w.count, a, b)] = r;
-  const double cube = r * r * r;
-  w.ax[b] = w.ax[b] - w.mass[a] * dx / cube;
-  w.ay[b] = w.ay[b] - w.mass[a] * dy / cube;
-  sumX = w.mass[b] * dx / cube + sumX;
-  sumY = w.mass[b] * dy / cube + sumY;
+  if (record && w.distances != nullptr) w.distances[PairIndex(w.count, a, b)] = r;
+  return {dx, dy, r * r * r};
+}
+
+// Body b takes pair (a, b)'s term by subtraction.
+void SubtractTerm(const MultiBodyPairWork& w, int a, int b, const ScalarGeometry& g) {
+  w.ax[b] = w.ax[b] - w.mass[a] * g.dx / g.cube;
+  w.ay[b] = w.ay[b] - w.mass[a] * g.dy / g.cube;
+}
+
+// Both bodies of pair (a, b) take its terms; a's sums are sumX, sumY.
+void ScalarPair(const MultiBodyPairWork& w, int a, int b, double& sumX, double& sumY) {
+  const ScalarGeometry g = PairGeometry(w, a, b, true);
+  SubtractTerm(w, a, b, g);
+  sumX = w.mass[b] * g.dx / g.cube + sumX;
+  sumY = w.mass[b] * g.dy / g.cube + sumY;
 }
 
 // Rows taken together: their sums sit side by side in the lanes of one short
@@ -149,12 +164,9 @@ void SplitPairsForRows(const MultiBodyPairWork& w, int split) {
   }
   for (; a < split; ++a) {
     for (int b = split; b < n; ++b) {
-      const double dx = w.x[b] - w.x[a], dy = w.y[b] - w.y[a];
-      const double r = std::sqrt(dx * dx + dy * dy);
-      if (w.distances != nullptr) w.distances[PairIndex(n, a, b)] = r;
-      const double cube = r * r * r;
-      w.ax[a] = w.mass[b] * dx / cube + w.ax[a];
-      w.ay[a] = w.mass[b] * dy / cube + w.ay[a];
+      const ScalarGeometry g = PairGeometry(w, a, b, true);
+      w.ax[a] = w.mass[b] * g.dx / g.cube + w.ax[a];
+      w.ay[a] = w.mass[b] * g.dy / g.cube + w.ay[a];
     }
   }
 }
@@ -181,15 +193,8 @@ void SplitPairsForColumns(const MultiBodyPairWork& w, int split) {
     hn::StoreU(sumX, d, w.ax + b);
     hn::StoreU(sumY, d, w.ay + b);
   }
-  for (; b < n; ++b) {
-    for (int a = 0; a < split; ++a) {
-      const double dx = w.x[b] - w.x[a], dy = w.y[b] - w.y[a];
-      const double r = std::sqrt(dx * dx + dy * dy);
-      const double cube = r * r * r;
-      w.ax[b] = w.ax[b] - w.mass[a] * dx / cube;
-      w.ay[b] = w.ay[b] - w.mass[a] * dy / cube;
-    }
-  }
+  for (; b < n; ++b)
+    for (int a = 0; a < split; ++a) SubtractTerm(w, a, b, PairGeometry(w, a, b, false));
 }
 
 // Part 0 owns the bodies below the split, part 1 the others; each part
