@@ -39,8 +39,11 @@ bool SplitMultiBodyWork(int count) {
 
 void ComputeMultiBodyAccelerations(int n, const double* mass, const double* state, double* dydt,
                                    double* distances) {
-  // Positions by component, so that lanes load them directly; the sums start at 0.
-  std::vector<double> columns(4 * static_cast<std::size_t>(n));
+  // Positions by component, so that lanes load them directly; the sums start
+  // at 0. Kept from one evaluation to the next (a step makes four): a fresh
+  // array would be allocated, and its pages faulted in, every time.
+  thread_local std::vector<double> columns;
+  columns.assign(4 * static_cast<std::size_t>(n), 0.0);
   double* x = columns.data();
   double* y = x + n;
   double* ax = y + n;

@@ -8,8 +8,9 @@
 /// thread: kAuto splits from kMultiBodySplitThreshold bodies on.
 enum class MultiBodyThreading { kAuto, kSingle, kSplit };
 
-/// Below this count the helper thread's hand-over (some 20 to 30 us) costs
-/// more than it saves on two cores.
+/// Below this count the helper thread's hand-over costs more than it saves on
+/// two cores. (Within a step a hand-over takes under a microsecond, the helper
+/// spinning; the first of a step wakes it from sleep, some 40 to 60 us.)
 inline constexpr int kMultiBodySplitThreshold = 384;
 
 /// The instruction sets (Highway targets) the vector kernels are compiled for
