@@ -97,13 +97,6 @@ TEST(MultiBodyHelperThread, CoincidentBodiesInTheHelpersHalfFailTheDerivative) {
 // threads that differ from one call to the next; under ThreadSanitizer they
 // check that nothing of one hand-over is touched outside its lock.
 
-class ScopedThreading {
- public:
-  explicit ScopedThreading(MultiBodyThreading threading) { ForceMultiBodyThreading(threading); }
-  ~ScopedThreading() { ForceMultiBodyThreading(MultiBodyThreading::kAuto); }
-  ScopedThreading(const ScopedThreading&) = delete;
-  ScopedThreading& operator=(const ScopedThreading&) = delete;
-};
 
 // A state with no symmetry to hide a body computed from the wrong inputs.
 std::vector<double> ScatteredState(int n) {
@@ -121,7 +114,7 @@ std::vector<double> Derivative(MultiBodyModel& model, const std::vector<double>&
 
 // The one-thread derivative of a fresh model of n bodies.
 std::vector<double> OneThreadDerivative(int n, const std::vector<double>& y) {
-  const ScopedThreading single(MultiBodyThreading::kSingle);
+  const ScopedKernelChoice single(std::nullopt, MultiBodyThreading::kSingle);
   MultiBodyModel model;
   Resize(model, n);
   return Derivative(model, y);
@@ -139,7 +132,7 @@ TEST(MultiBodyHelperThread, BothSidesOfTheSplitThresholdGiveTheOneThreadResult) 
     const std::vector<double> expected = OneThreadDerivative(n, y);
     for (MultiBodyThreading threading : {MultiBodyThreading::kAuto, MultiBodyThreading::kSplit}) {
       SCOPED_TRACE("n = " + std::to_string(n) + (threading == MultiBodyThreading::kAuto ? ", automatic" : ", split"));
-      const ScopedThreading chosen(threading);
+      const ScopedKernelChoice chosen(std::nullopt, threading);
       MultiBodyModel model;
       Resize(model, n);
       // Several evaluations in a row: each hand-over must see only its own call.
@@ -149,21 +142,27 @@ TEST(MultiBodyHelperThread, BothSidesOfTheSplitThresholdGiveTheOneThreadResult) 
 }
 
 TEST(MultiBodyHelperThread, ModelsDestroyedOrResizedBetweenEvaluations) {
-  const ScopedThreading split(MultiBodyThreading::kSplit);
   const int sizes[] = {400, 700, 390, 1000, 64};
+  // The one-thread results come first: forcing one thread ends in the
+  // automatic choice, which must not replace the forced split below.
+  std::vector<std::vector<double>> states, expected;
   for (int n : sizes) {
-    SCOPED_TRACE("fresh model of " + std::to_string(n) + " bodies");
-    const std::vector<double> y = ScatteredState(n);
+    states.push_back(ScatteredState(n));
+    expected.push_back(OneThreadDerivative(n, states.back()));
+  }
+  const ScopedKernelChoice split(std::nullopt, MultiBodyThreading::kSplit);
+  for (std::size_t k = 0; k < std::size(sizes); ++k) {
+    SCOPED_TRACE("fresh model of " + std::to_string(sizes[k]) + " bodies");
     MultiBodyModel model;  // destroyed at the end of each round, after its last hand-over
-    Resize(model, n);
-    EXPECT_TRUE(SameBits(Derivative(model, y), OneThreadDerivative(n, y)));
+    Resize(model, sizes[k]);
+    EXPECT_TRUE(SameBits(Derivative(model, states[k]), expected[k]));
   }
   MultiBodyModel model;
-  for (int n : sizes) {
+  for (std::size_t k = 0; k < std::size(sizes); ++k) {
+    const int n = sizes[k];
     SCOPED_TRACE("one model resized to " + std::to_string(n) + " bodies");
     Resize(model, n);  // frees the arrays the previous hand-over read and wrote
-    const std::vector<double> y = ScatteredState(n);
-    EXPECT_TRUE(SameBits(Derivative(model, y), OneThreadDerivative(n, y)));
+    EXPECT_TRUE(SameBits(Derivative(model, states[k]), expected[k]));
     CopyVector(4 * n, model.InitialState, model.State);
     ClearFloatingPointFlags();
     Advance(model);  // four hand-overs through the integrator's work vectors
@@ -172,13 +171,13 @@ TEST(MultiBodyHelperThread, ModelsDestroyedOrResizedBetweenEvaluations) {
 }
 
 TEST(MultiBodyHelperThread, CallsFromTwoThreadsAreServedOneAfterTheOther) {
-  const ScopedThreading split(MultiBodyThreading::kSplit);
   const int sizes[] = {512, 600};
   std::vector<double> states[2], expected[2];
   for (int k = 0; k < 2; ++k) {
     states[k] = ScatteredState(sizes[k]);
     expected[k] = OneThreadDerivative(sizes[k], states[k]);
   }
+  const ScopedKernelChoice split(std::nullopt, MultiBodyThreading::kSplit);
   constexpr int kCalls = 20;
   int matches[2] = {0, 0};
   auto caller = [&](int k) {
