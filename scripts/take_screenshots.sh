@@ -117,15 +117,6 @@ sleep 3
 shoot multi-body.png
 click "${run_button[@]}"
 
-python3 "$here/x11_close_window.py" "$wid" || fail "could not close the window"
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-set +e
-wait "$pid"
-code=$?
-set -e
-pid=""
-[ "$code" -eq 0 ] || fail "the program ended with exit code $code"
+close_velmora_window
+[ "$exit_code" -eq 0 ] || fail "the program ended with exit code $exit_code"
 echo "Wrote $out/three-body.png and $out/multi-body.png"
