@@ -13,6 +13,9 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
+# Commands that need root run through sudo unless this is root already.
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libhwy-dev
           fonts-ipafont-gothic xvfb xauth xdotool imagemagick python3
@@ -27,8 +30,6 @@ install_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
@@ -41,8 +42,6 @@ install_missing() {
 # libraries sim/ and its tests link.
 install_arm64() {
   if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo dpkg --add-architecture arm64
   fi
   install_packages g++-aarch64-linux-gnu qemu-user-static libhwy-dev:arm64 libgtest-dev:arm64
@@ -107,9 +106,8 @@ choose_tsan_launcher() {
   printf 'int main() { return 0; }\n' | g++ -x c++ -fsanitize=thread -o "$dir/tsan_probe" -
   while [ "$starts" -lt 10 ] && "$dir/tsan_probe" 2>/dev/null; do starts=$((starts + 1)); done
   [ "$starts" -eq 10 ] && return 0
-  local bits sudo=""
+  local bits
   bits=$(cat /proc/sys/vm/mmap_rnd_bits)
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "ThreadSanitizer cannot start with vm.mmap_rnd_bits=$bits and setarch -R is not allowed here;" \
     "lowering it to 28 for the run."
   echo 28 | $sudo tee /proc/sys/vm/mmap_rnd_bits >/dev/null
@@ -118,8 +116,6 @@ choose_tsan_launcher() {
 
 restore_rnd_bits() {
   [ -z "$tsan_restore_rnd_bits" ] && return 0
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "$tsan_restore_rnd_bits" | $sudo tee /proc/sys/vm/mmap_rnd_bits >/dev/null
 }
 
