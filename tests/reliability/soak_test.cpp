@@ -4,7 +4,6 @@
 // every kind of action has happened, and every state stays finite or ends in
 // one error box with its clock stopped.
 
-#include <QComboBox>
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +12,7 @@
 #include <iostream>
 #include <string>
 
-#include "../app/form_fixture.h"
+#include "form_fixture.h"
 #include "form_invariants.h"
 
 namespace {

@@ -14,12 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "Unit_velmora.h"
-#include "event_guard.h"
 #include "form_fixture.h"
 #include "number_text.h"
 
