@@ -3,30 +3,37 @@
 // Why the bits are pow's. The C library's pow documents its worst-case error
 // in round-to-nearest as ulperr_exp + |y log x| relerr_log 2^53 ulp, with
 // ulperr_exp = 0.511 ulp and relerr_log = 1.5 2^-68 (the figures without fused
-// multiply-add, the larger ones), 0.54 ulp over the whole range. Let x = 1/d^2
-// exactly, R the double nearest to x, and E(x) that bound minus one half. If
-// x lies more than E(x) away from the midpoint between two doubles, every
-// other double is more than the bound away from x, so pow must return R. This
-// code computes x to within 2^-14 ulp, takes R where x is more than E(x) plus
-// 2^-12 ulp away from a midpoint (about 0.011 ulp plus 0.00003 ulp per power
-// of two of x), and calls pow for everything else: values that close to a
-// midpoint (about one in forty), values that round to a power of two (below
-// which the doubles lie twice as close), and d outside [2^-480, 2^480] (zero, subnormal, huge, infinite,
-// negative or NaN), whose flags and special results are pow's own.
+// multiply-add, the larger ones). For d in [2^-32, 2^32], |y log d| is at most
+// 64 ln 2, so pow is off by at most 1/2 + E ulp, E = 0.011 + 0.00203. Let x =
+// 1/d^2 exactly, r a double next to x, and sp the spacing of the doubles on
+// x's side of r (ulp(r), or half of it below a power of two). If x lies within
+// (1/2 - E) sp of r, every other double is more than (1/2 + E) ulp(x) away from
+// x, so pow must return r. This code computes r and e, x - r to within 2^-13
+// sp, and takes r when r + e c rounds back to r, with c = 1 / (1 - 2 M) and
+// M = E + 2^-12: that rounding tests |e| <= (1/2 - M) sp on e's own side (the
+// spacing below a power of two included), and the 2^-12 covers the error of e
+// and of the test's own rounding. pow is called for the rest: x that close to
+// a midpoint (about one in forty), and d outside [2^-32, 2^32] (zero,
+// subnormal, tiny, huge, infinite, negative or NaN), whose flags and special
+// results are pow's own.
 //
-// The computation, with no fused operations:
+// Computing r and e. With fused multiply-add (no other rounding inside it):
+// - t = 1/d rounded. s = 1 - t d is exact: scaled to d in [1, 2), t d is an
+//   integer times 2^-105 within 2^-53 of 1. |s| <= 2^-53.
+// - x = t^2 / (1 - s)^2 = t^2 (1 + 2 s + 3 s^2 ...). x0 = t t rounded and its
+//   error x0Low = t t - x0 (exact) hold t^2; correction = x0 2 s + x0Low,
+//   rounded once, is x - x0 to within 2^-102 x0.
+// Without it, every product exact by construction:
 // - t = 1/d rounded, cut to its leading 26 bits: t d = 1 - s with |s| < 2^-24.
 // - d = dh + dl with dh the leading 26 bits of d and dl the other 27, so
-//   t dh and t dl are exact; 1 - t dh is exact (Sterbenz), and s = (1 - t dh) - t dl is off by
-//   at most 2^-78.
-// - x = t^2 / (1 - s)^2 = x0 (1 + 2 s + 3 s^2 + 4 s^3 ...) with x0 = t t exact
-//   (52 bits). delta = x0 s (2 + 3 s) leaves out 4 s^3 and beyond (below
-//   2^-69 x0) and rounds to within 2^-73 x0, so x = x0 + delta to 2^-68 x0.
-// - r = x0 + delta rounded is R unless x is that close to a midpoint, and
-//   u = ((x0 - r) + delta) / ulp(r) = (x - r) / ulp(r) to within 2^-14: x0 is
-//   below 2^54 ulp(r), x0 - r is exact (Sterbenz), the sum, at most half an
-//   ulp, rounds off 2^-54 ulp at most, and ulp(r) is a power of two. r is R
-//   when |u| stays below one half by the margin.
+//   t dh and t dl are exact; 1 - t dh is exact (Sterbenz), and s = (1 - t dh)
+//   - t dl is off by at most 2^-78.
+// - x0 = t t is exact (52 bits). correction = x0 s (2 + 3 s) leaves out 4 s^3
+//   and beyond (below 2^-69 x0) and rounds to within 2^-73 x0, so x = x0 +
+//   correction to 2^-68 x0.
+// Then r = x0 + correction rounded, and e = (x0 - r) + correction: x0 - r is
+// exact (Sterbenz) and the sum, at most half an ulp, rounds off 2^-54 ulp(r)
+// at most, so e is x - r to within 2^-14 ulp(r), 2^-13 sp.
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "inverse_square.cpp"
@@ -39,45 +46,62 @@
 #include <cstdint>
 
 #include "inverse_square.h"
+#include "set_bit_list.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace velmora::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Within [2^-480, 2^480] no intermediate below overflows or underflows
-// (delta may become subnormal, far below what the rounding decision needs).
-constexpr int64_t kSmallestBits = std::bit_cast<int64_t>(0x1p-480);
-constexpr int64_t kLargestBits = std::bit_cast<int64_t>(0x1p480);
-// pow's error bound beyond half an ulp, in ulps, plus 2^-12 ulp for the error
-// of u: a constant part, and a part per unit of |log x|, taken per power of
-// two of x (ln 2 each, plus one for the fraction).
-constexpr double kMarginBase = 0.011 + 0x1p-12;
-constexpr double kMarginPerBinade = 0.6931471805599453 * 1.5 * 0x1p-68 * 0x1p53;
-// |u| below this, less kMarginPerBinade per unit of |exponent of x|, is far
-// enough from a midpoint.
-constexpr double kFarFromMidpoint = 0.5 - kMarginBase - kMarginPerBinade;
+// d in [2^-32, 2^32]: no intermediate below overflows or underflows, and
+// pow's error bound is E at most (see above).
+constexpr int64_t kSmallestBits = std::bit_cast<int64_t>(0x1p-32);
+constexpr int64_t kLargestBits = std::bit_cast<int64_t>(0x1p32);
+constexpr double kLn2 = 0.6931471805599453;
+constexpr double kMargin = 0.011 + 64 * kLn2 * 1.5 * 0x1p-68 * 0x1p53 + 0x1p-12;
+// c: r + e c rounds to r only if |e| <= (1/2 - kMargin) sp.
+constexpr double kStretch = 1.0 / (1.0 - 2.0 * kMargin);
 
-// Values computed per call of the vector loop; pow's share is marked and
-// done after it, so that no branch depends on single lanes.
-constexpr std::size_t kBlock = 256;
+// x0 and the correction that x0 + correction is 1/dist^2 (see above).
+template <class D, class V>
+HWY_INLINE void InverseSquareParts(D d, V dist, V& x0, V& correction) {
+  const auto one = hn::Set(d, 1.0);
+#if HWY_NATIVE_FMA
+  const auto t = hn::Div(one, dist);
+  const auto s = hn::NegMulAdd(t, dist, one);
+  x0 = hn::Mul(t, t);
+  const auto x0Low = hn::MulSub(t, t, x0);
+  correction = hn::MulAdd(x0, hn::Add(s, s), x0Low);
+#else
+  const hn::RebindToSigned<D> di;
+  const auto leading26Bits = hn::BitCast(d, hn::Set(di, ~((int64_t{1} << 27) - 1)));
+  const auto t = hn::And(hn::Div(one, dist), leading26Bits);
+  const auto dHigh = hn::And(dist, leading26Bits);
+  const auto dLow = hn::Sub(dist, dHigh);
+  const auto s = hn::Sub(hn::Sub(one, hn::Mul(t, dHigh)), hn::Mul(t, dLow));
+  x0 = hn::Mul(t, t);
+  correction = hn::Mul(x0, hn::Mul(s, hn::Add(hn::Set(d, 2.0), hn::Mul(hn::Set(d, 3.0), s))));
+#endif
+}
+
 constexpr std::uintptr_t kPrefetchAhead = 2048;  // bytes
 
-// n <= kBlock values; pow redoes the lanes it must decide.
-// With kAdding, addends[0, n) are added to sum one by one in order, in the
-// same loop: the additions form one long chain of dependent latencies, which
-// the processor overlaps with the independent vector work around them.
+// The vector pass over n values (see inverse_square.h). With kAdding,
+// addends[0, n) are added to sum one by one in order, in the same loop: the
+// additions form one long chain of dependent latencies, which the processor
+// overlaps with the independent vector work around them.
 template <bool kAdding>
-void InverseSquareBlock(const double* in, double* out, std::size_t n, const double* addends, double& sum) {
+double DecideBlock(const double* in, double* out, std::size_t n, std::uint16_t* undecided,
+                   std::size_t& undecidedCount, const double* addends, double sum) {
   const hn::ScalableTag<double> d;
   const hn::RebindToSigned<decltype(d)> di;
   const hn::RebindToUnsigned<decltype(d)> du;
   const std::size_t lanes = hn::Lanes(d);
-  // Mark bits for n terms; a vector of fewer than eight lanes takes a byte.
-  const std::size_t termsPerByte = std::min<std::size_t>(lanes, 8);
-  uint8_t marks[kBlock];
+  // Bits of the lanes beyond the vector, in a vector of fewer than 8 lanes.
+  const unsigned laneBits = lanes < 8 ? (1u << lanes) - 1 : 0xffu;
+  std::uint8_t undecidedBits[(hn::MaxLanes(d) + 7) / 8];
   const auto one = hn::Set(d, 1.0);
-  const auto leading26Bits = hn::BitCast(d, hn::Set(di, ~((int64_t{1} << 27) - 1)));
-  const auto mantissaMask = hn::Set(di, (int64_t{1} << 52) - 1);
+  // Local, so that it stays in a register: the list's writes could alias it.
+  std::size_t count = 0;
   std::size_t k = 0;
   for (; k + lanes <= n; k += lanes) {
     // The distances stream in from memory faster when asked for ahead of use.
@@ -89,56 +113,40 @@ void InverseSquareBlock(const double* in, double* out, std::size_t n, const doub
     // no comparison can raise "invalid".
     const auto fromSmallest = hn::BitCast(du, hn::Sub(hn::BitCast(di, raw), hn::Set(di, kSmallestBits)));
     const auto inRange = hn::RebindMask(d, hn::Lt(fromSmallest, hn::Set(du, kLargestBits - kSmallestBits + 1)));
-    // Out-of-range lanes compute on 1 so that they raise no flag; 1/1^2 is a
-    // power of two, so pow redoes them.
+    // Out-of-range lanes compute on 1 so that they raise no flag.
     const auto dist = hn::IfThenElse(inRange, raw, one);
-    const auto t = hn::And(hn::Div(one, dist), leading26Bits);
-    const auto dHigh = hn::And(dist, leading26Bits);
-    const auto dLow = hn::Sub(dist, dHigh);
-    const auto s = hn::Sub(hn::Sub(one, hn::Mul(t, dHigh)), hn::Mul(t, dLow));
-    const auto x0 = hn::Mul(t, t);
-    const auto delta = hn::Mul(x0, hn::Mul(s, hn::Add(hn::Set(d, 2.0), hn::Mul(hn::Set(d, 3.0), s))));
-    const auto r = hn::Add(x0, delta);
-    const auto rBits = hn::BitCast(di, r);
-    const auto biasedExponent = hn::ShiftRight<52>(rBits);
-    // 2^(52 - exponent of r): multiplying by it is exact.
-    const auto perUlp = hn::BitCast(d, hn::ShiftLeft<52>(hn::Sub(hn::Set(di, 2098), biasedExponent)));
-    const auto u = hn::Mul(hn::Add(hn::Sub(x0, r), delta), perUlp);
-    const auto exponent = hn::ConvertTo(d, hn::Abs(hn::Sub(biasedExponent, hn::Set(di, 1023))));
-    const auto farEnough = hn::Sub(hn::Set(d, kFarFromMidpoint), hn::Mul(exponent, hn::Set(d, kMarginPerBinade)));
-    const auto nearMidpoint = hn::Gt(hn::Abs(u), farEnough);
-    // Below a power of two the doubles lie twice as close, which u does not
-    // account for.
-    const auto powerOfTwo = hn::RebindMask(d, hn::Eq(hn::And(rBits, mantissaMask), hn::Zero(di)));
-    const auto fallback = hn::Or(nearMidpoint, powerOfTwo);
+    hn::Vec<decltype(d)> x0, correction;
+    InverseSquareParts(d, dist, x0, correction);
+    const auto r = hn::Add(x0, correction);
+    const auto e = hn::Add(hn::Sub(x0, r), correction);
+    const auto decided = hn::And(inRange, hn::Eq(hn::MulAdd(e, hn::Set(d, kStretch), r), r));
     hn::StoreU(r, d, out + k);
     if constexpr (kAdding)
       for (std::size_t lane = 0; lane < lanes; ++lane) sum = sum + addends[k + lane];
-    // The lanes pow must redo are marked, one bit per lane, without a branch:
-    // a branch here would be mispredicted in about one vector in six.
-    hn::StoreMaskBits(d, fallback, marks + k / termsPerByte);
+    // The lanes left to pow are listed without a branch: a branch here would
+    // be mispredicted in about one vector in six.
+    hn::StoreMaskBits(d, hn::Not(decided), undecidedBits);
+    for (std::size_t byte = 0; 8 * byte < lanes; ++byte)
+      count = AppendSetBits(static_cast<std::uint8_t>(undecidedBits[byte] & laneBits),
+                            static_cast<std::uint16_t>(k + 8 * byte), undecided, count);
   }
-  for (std::size_t byte = 0; byte < k / termsPerByte; ++byte)
-    for (unsigned bits = marks[byte]; bits != 0; bits &= bits - 1) {
-      const std::size_t term = byte * termsPerByte + static_cast<std::size_t>(std::countr_zero(bits));
-      out[term] = std::pow(in[term], -2.0);
-    }
   for (; k < n; ++k) {
-    out[k] = std::pow(in[k], -2.0);
+    undecided[count++] = static_cast<std::uint16_t>(k);
     if constexpr (kAdding) sum = sum + addends[k];
   }
-}
-
-void InverseSquaresOnTarget(const double* in, double* out, std::size_t n) {
-  double unused = 0.0;
-  for (std::size_t start = 0; start < n; start += kBlock)
-    InverseSquareBlock<false>(in + start, out + start, std::min(n - start, kBlock), nullptr, unused);
-}
-
-double InverseSquaresAddingOnTarget(const double* in, double* out, std::size_t n, const double* addends, double sum) {
-  for (std::size_t start = 0; start < n; start += kBlock)
-    InverseSquareBlock<true>(in + start, out + start, std::min(n - start, kBlock), addends + start, sum);
+  undecidedCount = count;
   return sum;
+}
+
+std::size_t DecideOnTarget(const double* in, double* out, std::size_t n, std::uint16_t* undecided) {
+  std::size_t count = 0;
+  DecideBlock<false>(in, out, n, undecided, count, nullptr, 0.0);
+  return count;
+}
+
+double DecideAddingOnTarget(const double* in, double* out, std::size_t n, std::uint16_t* undecided,
+                            std::size_t& count, const double* addends, double sum) {
+  return DecideBlock<true>(in, out, n, undecided, count, addends, sum);
 }
 
 }  // namespace velmora::HWY_NAMESPACE
@@ -146,15 +154,36 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace velmora {
-HWY_EXPORT(InverseSquaresOnTarget);
-HWY_EXPORT(InverseSquaresAddingOnTarget);
+HWY_EXPORT(DecideOnTarget);
+HWY_EXPORT(DecideAddingOnTarget);
 }  // namespace velmora
 
-void InverseSquares(const double* d, double* out, std::size_t n) {
-  HWY_DYNAMIC_DISPATCH(velmora::InverseSquaresOnTarget)(d, out, n);
+std::size_t DecideInverseSquares(const double* d, double* out, std::size_t n, std::uint16_t* undecided) {
+  return HWY_DYNAMIC_DISPATCH(velmora::DecideOnTarget)(d, out, n, undecided);
 }
 
-double InverseSquaresAddingInOrder(const double* d, double* out, std::size_t n, const double* addends, double sum) {
-  return HWY_DYNAMIC_DISPATCH(velmora::InverseSquaresAddingOnTarget)(d, out, n, addends, sum);
+double DecideInverseSquaresAddingInOrder(const double* d, double* out, std::size_t n, std::uint16_t* undecided,
+                                         std::size_t& undecidedCount, const double* addends, double sum) {
+  return HWY_DYNAMIC_DISPATCH(velmora::DecideAddingOnTarget)(d, out, n, undecided, undecidedCount, addends, sum);
+}
+
+void InverseSquaresAt(const double* d, const std::uint16_t* indices, std::size_t count, double* values) {
+  // The vector pass may have run on another core: the distances, and the
+  // values' lines, are all asked for before the first is needed.
+  for (std::size_t j = 0; j < count; ++j) __builtin_prefetch(d + indices[j]);
+  for (std::size_t j = 0; j < count; j += 8) __builtin_prefetch(values + j, 1);
+  for (std::size_t j = 0; j < count; ++j) values[j] = std::pow(d[indices[j]], -2.0);
+}
+
+void InverseSquares(const double* d, double* out, std::size_t n) {
+  constexpr std::size_t kBlock = 256;
+  std::uint16_t indices[UndecidedRoom(kBlock)];
+  double values[kBlock];
+  for (std::size_t start = 0; start < n; start += kBlock) {
+    const std::size_t length = std::min(kBlock, n - start);
+    const std::size_t count = DecideInverseSquares(d + start, out + start, length, indices);
+    InverseSquaresAt(d + start, indices, count, values);
+    PlaceAt(out + start, indices, count, values);
+  }
 }
 #endif

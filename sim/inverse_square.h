@@ -1,15 +1,39 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-/// out[k] = pow(d[k], -2.0) for k < n, bit for bit what the C library's pow
-/// returns on this machine, with the same floating-point error flags.
-/// Vectorised: most values are computed exactly in double-double arithmetic
-/// and rounded to nearest; pow itself is called where that rounding could
-/// differ from pow's (see inverse_square.cpp). out may equal d.
+// pow(d, -2.0) for many d, bit for bit what the C library's pow returns on
+// this machine, with the same floating-point error flags, in two passes: a
+// vector pass computes most values exactly in double-double arithmetic and
+// rounds them to nearest, and lists the others, whose rounding could differ
+// from pow's (see inverse_square.cpp), for a pass of pow itself. The passes
+// may run on different threads.
+
+/// The most values one vector pass takes, so that its list fits 16 bits.
+inline constexpr std::size_t kMaxVectorPass = 65528;
+
+/// Entries a vector pass over n values needs in its list.
+constexpr std::size_t UndecidedRoom(std::size_t n) { return n + 8; }
+
+/// The vector pass over n <= kMaxVectorPass values: out[k] = pow(d[k], -2.0)
+/// for every k it decides, and the others, in increasing order, into
+/// undecided (UndecidedRoom(n) entries); returns how many. Raises no flag.
+std::size_t DecideInverseSquares(const double* d, double* out, std::size_t n, std::uint16_t* undecided);
+
+/// The vector pass, its count into undecidedCount, and sum + addends[0] + ...
+/// + addends[n - 1] added one after another in that order, returned. The two
+/// are interleaved so that the additions' latency hides behind the vector work.
+double DecideInverseSquaresAddingInOrder(const double* d, double* out, std::size_t n, std::uint16_t* undecided,
+                                         std::size_t& undecidedCount, const double* addends, double sum);
+
+/// The pow pass: values[j] = pow(d[indices[j]], -2.0) for j < count.
+void InverseSquaresAt(const double* d, const std::uint16_t* indices, std::size_t count, double* values);
+
+/// out[indices[j]] = values[j] for j < count: the pow pass's values in place.
+inline void PlaceAt(double* out, const std::uint16_t* indices, std::size_t count, const double* values) {
+  for (std::size_t j = 0; j < count; ++j) out[indices[j]] = values[j];
+}
+
+/// Both passes: out[k] = pow(d[k], -2.0) for k < n.
 void InverseSquares(const double* d, double* out, std::size_t n);
-
-/// InverseSquares(d, out, n), and sum + addends[0] + ... + addends[n - 1]
-/// added one after another in that order, returned. The two are interleaved
-/// so that the additions' latency hides behind the inverse squares' work.
-double InverseSquaresAddingInOrder(const double* d, double* out, std::size_t n, const double* addends, double sum);

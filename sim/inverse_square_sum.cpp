@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <memory>
+#include <cstdint>
 
 #include "inverse_square.h"
 #include "multi_body_helper_thread.h"
@@ -12,124 +12,124 @@
 namespace {
 
 constexpr std::size_t kChunk = 2048;  // terms per chunk: 16 KiB, within the first-level cache
-constexpr std::size_t kSlots = 8;     // chunks computed ahead of the sum at most
+constexpr std::size_t kSlots = 5;     // chunk c lives in slot c % kSlots
+constexpr std::size_t kAhead = 3;     // the vector pass runs this many chunks ahead of the sum
+static_assert(kChunk <= kMaxVectorPass);
 
 double AddInOrder(double sum, const double* terms, std::size_t n) {
   for (std::size_t k = 0; k < n; ++k) sum = sum + terms[k];
   return sum;
 }
 
-// Chunks of terms pass through a ring of slots from whichever thread computed
-// them to the summing thread. Chunk c lives in slot c % kSlots; it may be
-// written once chunk c - kSlots has been added up.
-class TermPipeline {
+// The terms pass through a ring of slots. The calling thread runs the vector
+// pass over chunk c + kAhead in the same loop as it adds up chunk c: beside
+// the additions' latency that work costs next to nothing. The pow pass of the
+// chunks in between runs meanwhile on the helper thread, or, on one thread,
+// straight after their vector pass.
+class InverseSquareSum {
  public:
-  TermPipeline(const double* d, std::size_t n) : d_(d), n_(n), chunks_((n + kChunk - 1) / kChunk) {
-    for (auto& r : ready_) r.store(0, std::memory_order_relaxed);
-  }
+  InverseSquareSum(const double* d, std::size_t n) : d_(d), n_(n), chunks_((n + kChunk - 1) / kChunk) {}
 
   static void Run(void* self, int part) {
-    auto& pipeline = *static_cast<TermPipeline*>(self);
+    auto& sum = *static_cast<InverseSquareSum*>(self);
     if (part == 0)
-      pipeline.Sum();
+      sum.result_ = sum.Sum(true);
     else
-      pipeline.ComputeAhead();
+      sum.PowPasses();
   }
 
-  double Result() const { return sum_; }
+  double Result() const { return result_; }
 
- private:
-  std::size_t Length(std::size_t chunk) const { return std::min(kChunk, n_ - chunk * kChunk); }
-
-  void Publish(std::size_t chunk) { ready_[chunk % kSlots].store(chunk + 1, std::memory_order_release); }
-
-  void Compute(std::size_t chunk) {
-    InverseSquares(d_ + chunk * kChunk, slots_[chunk % kSlots].data(), Length(chunk));
-    Publish(chunk);
-  }
-
-  // The helper takes the next chunk, waits for its slot and computes it.
-  void ComputeAhead() {
-    for (;;) {
-      const std::size_t chunk = nextToClaim_.fetch_add(1, std::memory_order_relaxed);
-      if (chunk >= chunks_) return;
-      SpinUntil([&] { return chunk < summed_.load(std::memory_order_acquire) + kSlots; });
-      Compute(chunk);
+  double Sum(bool helperRunsPow) {
+    const auto decided = [&](std::size_t chunk) {
+      if (helperRunsPow)
+        decided_.store(chunk + 1, std::memory_order_release);
+      else
+        PowPass(chunk);
+    };
+    for (std::size_t chunk = 0; chunk < std::min(kAhead, chunks_); ++chunk) {
+      Slot& slot = SlotOf(chunk);
+      slot.count = DecideInverseSquares(Distances(chunk), slot.terms.data(), Length(chunk), slot.indices.data());
+      decided(chunk);
     }
-  }
-
-  // A chunk not yet claimed and less than `ahead` chunks after `chunk`, the
-  // one being added up, taken for the caller; chunks_ if there is none. With
-  // ahead <= kSlots its slot is free.
-  std::size_t TryClaimAfter(std::size_t chunk, std::size_t ahead) {
-    std::size_t unclaimed = nextToClaim_.load(std::memory_order_relaxed);
-    if (unclaimed < chunks_ && unclaimed < chunk + ahead &&
-        nextToClaim_.compare_exchange_weak(unclaimed, unclaimed + 1, std::memory_order_relaxed))
-      return unclaimed;
-    return chunks_;
-  }
-
-  // The caller adds the chunks up in order. While the next one is not ready
-  // it computes a free chunk. While adding one up it computes, in the same
-  // loop, where the additions cost next to nothing, a free chunk in the first
-  // half of the ring: when the ring is fuller than that the helper is ahead,
-  // and the caller only adds up, so that neither waits for the other.
-  void Sum() {
     double sum = 0.0;
     for (std::size_t chunk = 0; chunk < chunks_; ++chunk) {
-      SpinUntil([&] {
-        if (ready_[chunk % kSlots].load(std::memory_order_acquire) == chunk + 1) return true;
-        if (const std::size_t free = TryClaimAfter(chunk, kSlots); free < chunks_) Compute(free);
-        return false;
-      });
-      const double* terms = slots_[chunk % kSlots].data();
-      std::size_t added = 0;
-      if (const std::size_t free = TryClaimAfter(chunk, kSlots / 2); free < chunks_) {
-        // Only the last chunk is shorter than the others, and free > chunk.
-        added = Length(free);
-        sum = InverseSquaresAddingInOrder(d_ + free * kChunk, slots_[free % kSlots].data(), added, terms, sum);
-        Publish(free);
+      if (helperRunsPow) {
+        SpinUntil([&] { return completed_.load(std::memory_order_acquire) > chunk; });
+        // The helper's values for the chunk after this one are fetched from
+        // its core while this one is added up.
+        if (completed_.load(std::memory_order_acquire) > chunk + 1) {
+          const Slot& following = SlotOf(chunk + 1);
+          for (std::size_t j = 0; j < following.count; j += 8) __builtin_prefetch(following.values.data() + j);
+        }
       }
-      sum = AddInOrder(sum, terms + added, Length(chunk) - added);
-      summed_.store(chunk + 1, std::memory_order_release);
+      Slot& slot = SlotOf(chunk);
+      PlaceAt(slot.terms.data(), slot.indices.data(), slot.count, slot.values.data());
+      std::size_t added = 0;
+      if (const std::size_t next = chunk + kAhead; next < chunks_) {
+        // Only the last chunk is shorter than the others.
+        added = Length(next);
+        Slot& nextSlot = SlotOf(next);
+        sum = DecideInverseSquaresAddingInOrder(Distances(next), nextSlot.terms.data(), added,
+                                                nextSlot.indices.data(), nextSlot.count, slot.terms.data(), sum);
+        decided(next);
+      }
+      sum = AddInOrder(sum, slot.terms.data() + added, Length(chunk) - added);
     }
-    sum_ = sum;
+    return sum;
+  }
+
+ private:
+  // The vector pass writes terms, indices and count; the pow pass values.
+  struct Slot {
+    std::array<double, kChunk> terms;
+    std::array<std::uint16_t, UndecidedRoom(kChunk)> indices;  // of the terms left to pow
+    std::size_t count;                                        // how many
+    alignas(64) std::array<double, kChunk> values;            // pow's, in the order of indices
+  };
+
+  std::size_t Length(std::size_t chunk) const { return std::min(kChunk, n_ - chunk * kChunk); }
+  const double* Distances(std::size_t chunk) const { return d_ + chunk * kChunk; }
+  Slot& SlotOf(std::size_t chunk) { return slots_[chunk % kSlots]; }
+
+  void PowPass(std::size_t chunk) {
+    Slot& slot = SlotOf(chunk);
+    InverseSquaresAt(Distances(chunk), slot.indices.data(), slot.count, slot.values.data());
+  }
+
+  // The helper's part: each chunk's pow pass once its vector pass is done.
+  // Meanwhile it fetches the distances of a chunk ahead from memory, so that
+  // its pow calls later find them in its own cache.
+  void PowPasses() {
+    for (std::size_t chunk = 0; chunk < chunks_; ++chunk) {
+      if (const std::size_t ahead = chunk + kAhead; ahead < chunks_)
+        for (std::size_t k = 0; k < Length(ahead); k += 8) __builtin_prefetch(Distances(ahead) + k, 0, 2);
+      SpinUntil([&] { return decided_.load(std::memory_order_acquire) > chunk; });
+      PowPass(chunk);
+      completed_.store(chunk + 1, std::memory_order_release);
+    }
   }
 
   const double* d_;
   std::size_t n_;
   std::size_t chunks_;
-  std::array<std::array<double, kChunk>, kSlots> slots_;
-  std::array<std::atomic<std::size_t>, kSlots> ready_;  // chunk + 1 held by each slot
-  std::atomic<std::size_t> nextToClaim_{0};
-  std::atomic<std::size_t> summed_{0};
-  double sum_ = 0.0;
+  // Slot reuse needs no further check: chunk c + kAhead takes the slot of
+  // chunk c + kAhead - kSlots, added up and through its pow pass before chunk c.
+  static_assert(kSlots > kAhead);
+  std::array<Slot, kSlots> slots_;
+  // Apart, so that each thread's polling does not take the other's line away.
+  alignas(64) std::atomic<std::size_t> decided_{0};    // chunks through the vector pass
+  alignas(64) std::atomic<std::size_t> completed_{0};  // chunks through the pow pass
+  double result_ = 0.0;
 };
 
 }  // namespace
 
 double SumOfInverseSquares(const double* d, std::size_t n, bool split) {
-  if (split) {
-    auto pipeline = std::make_unique<TermPipeline>(d, n);
-    RunOnTwoThreads(TermPipeline::Run, pipeline.get());
-    return pipeline->Result();
-  }
-  // One thread: each chunk is computed while the one before it is added up.
-  std::array<std::array<double, kChunk>, 2> buffers;
-  double sum = 0.0;
-  const double* pending = buffers[1].data();  // terms computed, not yet added up
-  std::size_t pendingLength = 0;
-  for (std::size_t start = 0, chunk = 0; start < n; start += kChunk, ++chunk) {
-    const std::size_t length = std::min(kChunk, n - start);
-    double* terms = buffers[chunk % 2].data();
-    // Only the last chunk is shorter, so the pending one has at least as many
-    // terms, but for the first chunk, where none are pending.
-    const std::size_t fused = std::min(length, pendingLength);
-    sum = InverseSquaresAddingInOrder(d + start, terms, fused, pending, sum);
-    sum = AddInOrder(sum, pending + fused, pendingLength - fused);
-    InverseSquares(d + start + fused, terms + fused, length - fused);
-    pending = terms;
-    pendingLength = length;
-  }
-  return AddInOrder(sum, pending, pendingLength);
+  // On the stack: from the heap, its pages would be returned to the system
+  // and faulted in again on every call.
+  InverseSquareSum sum(d, n);
+  if (!split) return sum.Sum(false);
+  RunOnTwoThreads(InverseSquareSum::Run, &sum);
+  return sum.Result();
 }

@@ -33,9 +33,15 @@ double Typical(std::mt19937_64& random) {
   return std::exp(std::uniform_real_distribution<double>(std::log(1e-4), std::log(1e4))(random));
 }
 double Subnormal(std::mt19937_64& random) { return FromBits(1 + random() % 0x000fffffffffffffULL); }
-// Near the ends of the range the fast path takes, and far beyond.
+// Far beyond the range the vector pass decides, up to the largest and
+// smallest doubles.
 double Huge(std::mt19937_64& random) { return std::ldexp(1.0 + (random() >> 12) * 0x1p-52, 400 + random() % 624); }
 double Tiny(std::mt19937_64& random) { return std::ldexp(1.0 + (random() >> 12) * 0x1p-52, -400 - random() % 622); }
+// Log-uniform over a few powers of two either side of each end of that range.
+double NearRangeEnds(std::mt19937_64& random) {
+  const double exponent = std::uniform_real_distribution<double>(28.0, 36.0)(random);
+  return std::exp2(random() % 2 ? exponent : -exponent);
+}
 // Powers of two and their neighbours a few ulps away.
 double NearPowerOfTwo(std::mt19937_64& random) {
   const double power = std::ldexp(1.0, static_cast<int>(random() % 1000) - 500);
@@ -43,9 +49,10 @@ double NearPowerOfTwo(std::mt19937_64& random) {
   return FromBits(std::bit_cast<std::uint64_t>(power) + offset);
 }
 // d near 1 / sqrt(m) for m a midpoint between two doubles, and neighbours:
-// inputs whose exact inverse square lies close to a midpoint.
+// inputs whose exact inverse square lies close to a midpoint, for d from
+// 2^-34 to 2^34, where the margin the vector pass keeps is tightest at the ends.
 double NearMidpoint(std::mt19937_64& random) {
-  const double q = Typical(random);
+  const double q = std::exp2(std::uniform_real_distribution<double>(-68.0, 68.0)(random));
   const double midpoint = q + (std::nextafter(q, 2 * q) - q) / 2;
   const double d = 1.0 / std::sqrt(midpoint);
   const auto offset = static_cast<std::int64_t>(random() % 5) - 2;
@@ -60,7 +67,7 @@ struct Family {
 constexpr Family kFamilies[] = {
     {"any positive", AnyPositive}, {"typical", Typical},     {"subnormal", Subnormal},
     {"huge", Huge},                {"tiny", Tiny},           {"near a power of two", NearPowerOfTwo},
-    {"near a midpoint", NearMidpoint},
+    {"near a midpoint", NearMidpoint}, {"near the ends of the range", NearRangeEnds},
 };
 
 // Inputs for every target but the widest run fewer, so that the whole check
@@ -104,7 +111,7 @@ TEST(InverseSquares, GivesPowsBitsOnEveryTarget) {
 TEST(InverseSquares, SpecialInputsRaiseWhatPowRaises) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double specials[] = {0.0, -0.0, 0x1p-1074, 1e-160, 1e-300, inf, -inf, nan, -2.0, 0x1p-480, 0x1p480, 1e300};
+  const double specials[] = {0.0, -0.0, 0x1p-1074, 1e-160, 1e-300, inf, -inf, nan, -2.0, 0x1p-32, 0x1p32, 0x1.0000000000001p32, 1e300};
   for (std::int64_t target : MultiBodyTargets()) {
     const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
     for (double special : specials) {
