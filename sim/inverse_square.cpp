@@ -102,6 +102,7 @@ double DecideBlock(const double* in, double* out, std::size_t n, std::uint16_t* 
   const auto one = hn::Set(d, 1.0);
   // Local, so that it stays in a register: the list's writes could alias it.
   std::size_t count = 0;
+  std::uint64_t bases = 0;  // InEachPart(k)
   std::size_t k = 0;
   for (; k + lanes <= n; k += lanes) {
     // The distances stream in from memory faster when asked for ahead of use.
@@ -127,8 +128,9 @@ double DecideBlock(const double* in, double* out, std::size_t n, std::uint16_t* 
     // be mispredicted in about one vector in six.
     hn::StoreMaskBits(d, hn::Not(decided), undecidedBits);
     for (std::size_t byte = 0; 8 * byte < lanes; ++byte)
-      count = AppendSetBits(static_cast<std::uint8_t>(undecidedBits[byte] & laneBits),
-                            static_cast<std::uint16_t>(k + 8 * byte), undecided, count);
+      count = AppendSetBits(static_cast<std::uint8_t>(undecidedBits[byte] & laneBits), bases + InEachPart(8 * byte),
+                            undecided, count);
+    bases += InEachPart(lanes);
   }
   for (; k < n; ++k) {
     undecided[count++] = static_cast<std::uint16_t>(k);

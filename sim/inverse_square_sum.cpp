@@ -98,12 +98,8 @@ class InverseSquareSum {
   }
 
   // The helper's part: each chunk's pow pass once its vector pass is done.
-  // Meanwhile it fetches the distances of a chunk ahead from memory, so that
-  // its pow calls later find them in its own cache.
   void PowPasses() {
     for (std::size_t chunk = 0; chunk < chunks_; ++chunk) {
-      if (const std::size_t ahead = chunk + kAhead; ahead < chunks_)
-        for (std::size_t k = 0; k < Length(ahead); k += 8) __builtin_prefetch(Distances(ahead) + k, 0, 2);
       SpinUntil([&] { return decided_.load(std::memory_order_acquire) > chunk; });
       PowPass(chunk);
       completed_.store(chunk + 1, std::memory_order_release);

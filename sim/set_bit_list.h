@@ -17,15 +17,19 @@ inline constexpr auto kSetBitPositions = [] {
   return table;
 }();
 
+/// value in each of the four 16-bit parts of a word, as AppendSetBits takes
+/// its base.
+constexpr std::uint64_t InEachPart(std::uint16_t value) { return value * 0x0001'0001'0001'0001ULL; }
+
 /// Appends base + the position of each set bit of `bits`, lowest first, at
-/// list[count], and returns the new count. It always writes eight entries, so
-/// the list needs room for count + 8; base + 7 must fit 16 bits.
-inline std::size_t AppendSetBits(std::uint8_t bits, std::uint16_t base, std::uint16_t* list, std::size_t count) {
-  // Eight 16-bit positions as two words; base is added to each position at
+/// list[count], and returns the new count; bases is InEachPart(base). It
+/// always writes eight entries, so the list needs room for count + 8; base + 7
+/// must fit 16 bits.
+inline std::size_t AppendSetBits(std::uint8_t bits, std::uint64_t bases, std::uint16_t* list, std::size_t count) {
+  // Eight 16-bit positions as two words: base is added to four positions at
   // once, with no carry from one to the next.
   std::uint64_t positions[2];
   std::memcpy(positions, kSetBitPositions[bits].data(), sizeof positions);
-  const std::uint64_t bases = base * 0x0001'0001'0001'0001ULL;
   positions[0] += bases;
   positions[1] += bases;
   std::memcpy(list + count, positions, sizeof positions);
