@@ -17,8 +17,8 @@ inline std::int32_t NextStepCount(std::int32_t count) {
 /// called with record; the derivative and the adaptive rule report
 /// floating-point errors by throwing. The result reaches State only when the
 /// whole step succeeded.
-template <class Model>
-void AdvanceModel(Model& model, int n, void* record, DerivativeFunc derivative, void (*autoStepRule)(Model&)) {
+template <class Model, class AutoStepRule>
+void AdvanceModel(Model& model, int n, void* record, DerivativeFunc derivative, AutoStepRule autoStepRule) {
   // The derivative tests the flags raised since here, so an overflow in the
   // integrator's own sums between two evaluations is caught as well.
   ClearFloatingPointFlags();

@@ -11,6 +11,16 @@ int ErrorFlagsRaised() { return std::fetestexcept(kErrorFlags); }
 
 void ClearFloatingPointFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
 
+int TakeFloatingPointFlags() {
+  const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  return raised;
+}
+
+void RaiseFloatingPointFlags(int flags) {
+  if (flags != 0) std::feraiseexcept(flags);
+}
+
 void ThrowOnFloatingPointError(const char* where, const char* undefinedCause) {
   const int raised = ErrorFlagsRaised();
   if (raised == 0) return;

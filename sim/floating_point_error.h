@@ -21,6 +21,10 @@ inline constexpr const char* kNoPairForTheAdaptiveStep =
 int ErrorFlagsRaised();
 /// Clears every floating-point status flag of the calling thread.
 void ClearFloatingPointFlags();
+/// Every status flag raised on the calling thread, which are then cleared.
+int TakeFloatingPointFlags();
+/// Raises the given status flags on the calling thread.
+void RaiseFloatingPointFlags(int flags);
 /// Throws FloatingPointError when an error flag is raised on the calling
 /// thread; the message says what happened and names `where`. An overflow reads
 /// as a value grown too large; an invalid operation or a division by zero as

@@ -18,7 +18,8 @@ constexpr std::size_t UndecidedRoom(std::size_t n) { return n + 8; }
 
 /// The vector pass over n <= kMaxVectorPass values: out[k] = pow(d[k], -2.0)
 /// for every k it decides, and the others, in increasing order, into
-/// undecided (UndecidedRoom(n) entries); returns how many. Raises no flag.
+/// undecided (UndecidedRoom(n) entries); returns how many. Raises no error
+/// flag.
 std::size_t DecideInverseSquares(const double* d, double* out, std::size_t n, std::uint16_t* undecided);
 
 /// The vector pass, its count into undecidedCount, and sum + addends[0] + ...

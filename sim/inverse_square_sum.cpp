@@ -28,7 +28,10 @@ double AddInOrder(double sum, const double* terms, std::size_t n) {
 // straight after their vector pass.
 class InverseSquareSum {
  public:
-  InverseSquareSum(const double* d, std::size_t n) : d_(d), n_(n), chunks_((n + kChunk - 1) / kChunk) {}
+  // With available, the distances are still being written by another thread,
+  // which raises available to the count of those written, in order.
+  InverseSquareSum(const double* d, std::size_t n, const std::atomic<std::size_t>* available = nullptr)
+      : d_(d), n_(n), chunks_((n + kChunk - 1) / kChunk), available_(available) {}
 
   static void Run(void* self, int part) {
     auto& sum = *static_cast<InverseSquareSum*>(self);
@@ -48,6 +51,7 @@ class InverseSquareSum {
         PowPass(chunk);
     };
     for (std::size_t chunk = 0; chunk < std::min(kAhead, chunks_); ++chunk) {
+      AwaitDistances(chunk);
       Slot& slot = SlotOf(chunk);
       slot.count = DecideInverseSquares(Distances(chunk), slot.terms.data(), Length(chunk), slot.indices.data());
       decided(chunk);
@@ -69,6 +73,7 @@ class InverseSquareSum {
       if (const std::size_t next = chunk + kAhead; next < chunks_) {
         // Only the last chunk is shorter than the others.
         added = Length(next);
+        AwaitDistances(next);
         Slot& nextSlot = SlotOf(next);
         sum = DecideInverseSquaresAddingInOrder(Distances(next), nextSlot.terms.data(), added,
                                                 nextSlot.indices.data(), nextSlot.count, slot.terms.data(), sum);
@@ -92,6 +97,12 @@ class InverseSquareSum {
   const double* Distances(std::size_t chunk) const { return d_ + chunk * kChunk; }
   Slot& SlotOf(std::size_t chunk) { return slots_[chunk % kSlots]; }
 
+  void AwaitDistances(std::size_t chunk) const {
+    if (available_ == nullptr) return;
+    const std::size_t end = chunk * kChunk + Length(chunk);
+    SpinUntil([&] { return available_->load(std::memory_order_acquire) >= end; });
+  }
+
   void PowPass(std::size_t chunk) {
     Slot& slot = SlotOf(chunk);
     InverseSquaresAt(Distances(chunk), slot.indices.data(), slot.count, slot.values.data());
@@ -109,6 +120,7 @@ class InverseSquareSum {
   const double* d_;
   std::size_t n_;
   std::size_t chunks_;
+  const std::atomic<std::size_t>* available_;
   // Slot reuse needs no further check: chunk c + kAhead takes the slot of
   // chunk c + kAhead - kSlots, added up and through its pow pass before chunk c.
   static_assert(kSlots > kAhead);
@@ -128,4 +140,9 @@ double SumOfInverseSquares(const double* d, std::size_t n, bool split) {
   if (!split) return sum.Sum(false);
   RunOnTwoThreads(InverseSquareSum::Run, &sum);
   return sum.Result();
+}
+
+double SumOfInverseSquaresAsWritten(const double* d, std::size_t n, const std::atomic<std::size_t>& available) {
+  InverseSquareSum sum(d, n, &available);
+  return sum.Sum(false);
 }

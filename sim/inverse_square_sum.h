@@ -1,10 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 /// 0 + pow(d[0], -2) + pow(d[1], -2) + ... + pow(d[n-1], -2), added one term
 /// at a time from left to right, with the bits and the flags of exactly that
-/// loop. With split, the terms are computed ahead on both threads while the
-/// calling thread adds them up, so that the additions, which must stay in
-/// order, are the only work on the critical path.
+/// loop. The calling thread computes most terms in vector lanes in the same
+/// loop as it adds up earlier ones; with split, the helper thread calls pow
+/// for the few terms that need it, so that the additions, which must stay in
+/// order, are nearly all the calling thread does.
 double SumOfInverseSquares(const double* d, std::size_t n, bool split);
+
+/// The same sum on the calling thread alone, over values another thread is
+/// still writing in order: before it reads a value it waits until available,
+/// which that thread raises (release) to the count written, covers it.
+double SumOfInverseSquaresAsWritten(const double* d, std::size_t n, const std::atomic<std::size_t>& available);

@@ -33,3 +33,11 @@ bool SplitMultiBodyWork(int count);
 /// calling thread.
 void ComputeMultiBodyAccelerations(int n, const double* mass, const double* state, double* dydt,
                                    double* distances);
+
+/// ComputeMultiBodyAccelerations recording every pair distance, on one thread,
+/// while the helper thread adds up SumOfInverseSquares over the distances as
+/// they are written; returns that sum. The flags the sum raised are put in
+/// sumFlags instead of being raised; those of the accelerations are raised on
+/// the calling thread. Worth it only where the work is split.
+double ComputeMultiBodyAccelerationsSummingInverseSquares(int n, const double* mass, const double* state,
+                                                          double* dydt, double* distances, int& sumFlags);

@@ -125,13 +125,21 @@ void OneRow(const MultiBodyPairWork& w, int a, int begin, int end) {
 // rows in groups, each group's own pairs first in row order, then its run
 // over the bodies after it.
 void Triangle(const MultiBodyPairWork& w, int lo, int hi) {
+  // With all bodies in one triangle, each group completes its rows of the
+  // table: the values before the next row's start are all written.
+  const auto publishRowsBefore = [&](int row) {
+    if (w.distancesDone != nullptr && w.distances != nullptr)
+      w.distancesDone->store(RowStart(w.count, row), std::memory_order_release);
+  };
   int a = lo;
   for (; a + kRows < hi; a += kRows) {
     for (int i = 0; i < kRows; ++i)
       for (int j = i + 1; j < kRows; ++j) ScalarPair(w, a + i, a + j, w.ax[a + i], w.ay[a + i]);
     RowGroup(w, a, a + kRows, hi);
+    publishRowsBefore(a + kRows);
   }
   for (; a + 1 < hi; ++a) OneRow(w, a, a + 1, hi);
+  publishRowsBefore(hi);
 }
 
 // The pairs (a, b), a < split <= b, as bodies a see them: a in vector lanes,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+
 // The pairwise gravity kernel behind MultiBodyDerivative, one source compiled
 // for every instruction set and chosen at run time.
 //
@@ -23,6 +26,9 @@ struct MultiBodyPairWork {
   double* ay;         // N accelerations, y: 0 on entry
   double* distances;  // nullptr, or the pair table (pair_table.h) to fill
   int split;          // part 0 owns the bodies below it, part 1 the others
+  // nullptr, or where the whole work (split = N) publishes how many of the
+  // table's values are written: it fills the rows in order.
+  std::atomic<std::size_t>* distancesDone;
 };
 
 /// Runs part 0 or 1 of the work with the widest instruction set this

@@ -105,18 +105,41 @@ void Derivative(const MultiBodyModel& model, const double* y, double* dydt, bool
   ThrowOnFloatingPointError("the multi-body derivative");
 }
 
+// Step from the sum of the inverse squared distances. Step itself is the
+// running sum, as stated; on an error it keeps that sum (0 for a single
+// body), as if the division had trapped.
+void SetStepFromSum(MultiBodyModel& model, double sum) {
+  model.Step = sum;
+  const double step = model.StepCoef / model.Step;
+  ThrowOnFloatingPointError("the adaptive step rule", kNoPairForTheAdaptiveStep);
+  model.Step = step;
+}
+
 // The record Advance passes through the Runge-Kutta step: the derivative
-// counts its calls and records distances in the fourth, when asked to.
+// counts its calls and records distances in the fourth, when asked to. Where
+// the work is split, that fourth evaluation computes the pairs on one thread
+// while the other adds up the rule's sum over the distances already written;
+// the sum and its flags wait here for the rule, which applies them only if
+// the step gets that far.
 struct StepEvaluations {
   MultiBodyModel& model;
   int recordingCall;  // 4 with auto step on, 0 (never) otherwise
   int calls = 0;
+  std::optional<double> ruleSum = std::nullopt;
+  int ruleSumFlags = 0;
 };
 
 void StepDerivative(void* record, double /*t*/, const double* y, double* dydt) {
   auto& evaluations = *static_cast<StepEvaluations*>(record);
+  const MultiBodyModel& model = evaluations.model;
+  const int n = model.Count;
   ++evaluations.calls;
-  Derivative(evaluations.model, y, dydt, evaluations.calls == evaluations.recordingCall);
+  if (evaluations.calls != evaluations.recordingCall || !SplitMultiBodyWork(n))
+    return Derivative(model, y, dydt, evaluations.calls == evaluations.recordingCall);
+  for (int i = 0; i < 2 * n; ++i) dydt[i] = y[2 * n + i];
+  evaluations.ruleSum = ComputeMultiBodyAccelerationsSummingInverseSquares(n, model.Mass, y, dydt, model.Distance,
+                                                                           evaluations.ruleSumFlags);
+  ThrowOnFloatingPointError("the multi-body derivative");
 }
 
 }  // namespace
@@ -126,15 +149,14 @@ void MultiBodyDerivative(void* record, double /*t*/, const double* y, double* dy
 }
 
 void MultiBodyAutoStep(MultiBodyModel& model) {
-  // Step itself is the running sum, as stated; on an error it keeps that sum
-  // (0 for a single body), as if the division had trapped.
-  model.Step = SumOfInverseSquares(model.Distance, PairCount(model.Count), SplitMultiBodyWork(model.Count));
-  const double step = model.StepCoef / model.Step;
-  ThrowOnFloatingPointError("the adaptive step rule", kNoPairForTheAdaptiveStep);
-  model.Step = step;
+  SetStepFromSum(model, SumOfInverseSquares(model.Distance, PairCount(model.Count), SplitMultiBodyWork(model.Count)));
 }
 
 void Advance(MultiBodyModel& model) {
   StepEvaluations evaluations{model, model.AutoStep != 0 ? 4 : 0};
-  AdvanceModel(model, 4 * model.Count, &evaluations, StepDerivative, MultiBodyAutoStep);
+  AdvanceModel(model, 4 * model.Count, &evaluations, StepDerivative, [&evaluations](MultiBodyModel& stepped) {
+    if (!evaluations.ruleSum) return MultiBodyAutoStep(stepped);
+    RaiseFloatingPointFlags(evaluations.ruleSumFlags);
+    SetStepFromSum(stepped, *evaluations.ruleSum);
+  });
 }

@@ -10,7 +10,8 @@
 /// N (N - 1) / 2: the number of pairs.
 constexpr std::size_t PairCount(std::size_t n) { return n < 2 ? 0 : n * (n - 1) / 2; }
 
+/// Where row i <= n starts: the number of pairs in the rows before it.
+constexpr std::size_t RowStart(std::size_t n, std::size_t i) { return i * (2 * n - i - 1) / 2; }
+
 /// Where pair (i, j), i < j < n, is held.
-constexpr std::size_t PairIndex(std::size_t n, std::size_t i, std::size_t j) {
-  return i * (2 * n - i - 1) / 2 + (j - i - 1);
-}
+constexpr std::size_t PairIndex(std::size_t n, std::size_t i, std::size_t j) { return RowStart(n, i) + (j - i - 1); }

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "advance.h"
 #include "floating_point_error.h"
 #include "literal_multi_body_derivative.h"
 #include "multi_body_dispatch.h"
@@ -210,6 +211,56 @@ RuleResult ApplyRule(void (*rule)(MultiBodyModel&), const std::vector<double>& d
   return result;
 }
 
+// One adaptive step from the family's bodies: everything it leaves in the
+// model, and which error it reports where.
+struct StepResult {
+  std::vector<std::uint64_t> state;
+  std::vector<std::uint64_t> distance;
+  std::uint64_t step;
+  std::uint64_t time;
+  std::int32_t stepCount;
+  int errorFlags;
+  std::string error;
+};
+
+// The parenthesis of an error message, which says which flag and where;
+// the literal functions name themselves there as "the literal ...".
+std::string WhatAndWhere(std::string message) {
+  message.erase(0, message.rfind('('));
+  if (const auto literal = message.find("literal "); literal != std::string::npos) message.erase(literal, 8);
+  return message;
+}
+
+StepResult AdaptiveStep(void (*advance)(MultiBodyModel&), const Bodies& bodies) {
+  const int n = static_cast<int>(bodies.mass.size());
+  MultiBodyModel model;
+  Resize(model, n);
+  std::copy(bodies.mass.begin(), bodies.mass.end(), model.Mass);
+  std::copy(bodies.state.begin(), bodies.state.end(), model.State);
+  std::fill(model.Distance, model.Distance + PairCount(n), kUntouched);
+  model.AutoStep = 1;
+  model.Step = 0.0025;
+  model.StepCoef = 0.025;
+  StepResult result{};
+  try {
+    advance(model);
+  } catch (const FloatingPointError& error) {
+    result.error = WhatAndWhere(error.what());
+  }
+  result.errorFlags = ErrorFlagsRaised();
+  result.state = Bits(model.State, 4 * static_cast<std::size_t>(n));
+  result.distance = Bits(model.Distance, PairCount(n));
+  result.step = std::bit_cast<std::uint64_t>(model.Step);
+  result.time = std::bit_cast<std::uint64_t>(model.Time);
+  result.stepCount = model.StepCount;
+  return result;
+}
+
+// The step as stated: the literal derivative, four times, then the literal rule.
+void LiteralAdvance(MultiBodyModel& model) {
+  AdvanceModel(model, 4 * model.Count, &model, LiteralMultiBodyDerivative, LiteralMultiBodyAutoStep);
+}
+
 // What the literal derivative and rule give for one family and size, worked
 // out once for all the instruction sets and threadings compared with it.
 struct Literal {
@@ -217,6 +268,7 @@ struct Literal {
   Evaluation derivative;
   std::vector<double> distances;
   RuleResult rule;
+  StepResult step;
 };
 
 const Literal& LiteralFor(const Family& family, int n) {
@@ -228,6 +280,7 @@ const Literal& LiteralFor(const Family& family, int n) {
     literal.derivative = Evaluate(LiteralMultiBodyDerivative, literal.bodies);
     for (std::uint64_t bits : literal.derivative.distance) literal.distances.push_back(std::bit_cast<double>(bits));
     literal.rule = ApplyRule(LiteralMultiBodyAutoStep, literal.distances, n);
+    literal.step = AdaptiveStep(LiteralAdvance, literal.bodies);
   }
   return literal;
 }
@@ -283,6 +336,33 @@ TEST_P(MultiBodyBitIdentity, AdaptiveRuleMatchesTheLiteralRuleBitForBit) {
       const Literal& literal = LiteralFor(family, n);
       const ScopedKernelChoice choice(GetParam().target, GetParam().threading);
       EXPECT_EQ(ApplyRule(MultiBodyAutoStep, literal.distances, n), literal.rule);
+    }
+  }
+}
+
+// Where the work is split, the step's last evaluation adds up the rule's sum
+// on one thread while it computes the pairs on the other: the whole step must
+// still be the stated one, errors and their order included.
+TEST_P(MultiBodyBitIdentity, AdaptiveStepMatchesTheLiteralStepBitForBit) {
+  for (const Family& family : kFamilies) {
+    for (int n : kSizes) {
+      SCOPED_TRACE(std::string(family.name) + ", N = " + std::to_string(n));
+      const Literal& literal = LiteralFor(family, n);
+      const ScopedKernelChoice choice(GetParam().target, GetParam().threading);
+      const StepResult actual = AdaptiveStep(Advance, literal.bodies);
+      const StepResult& expected = literal.step;
+      EXPECT_EQ(actual.error, expected.error);
+      EXPECT_EQ(actual.errorFlags, expected.errorFlags);
+      EXPECT_EQ(actual.state, expected.state);
+      EXPECT_EQ(actual.step, expected.step);
+      EXPECT_EQ(actual.time, expected.time);
+      EXPECT_EQ(actual.stepCount, expected.stepCount);
+      // The literal derivative records distances in every evaluation, the
+      // fast one only in the fourth: after a failed evaluation the tables
+      // differ by design.
+      if (expected.error.find("derivative") == std::string::npos) {
+        EXPECT_EQ(actual.distance, expected.distance);
+      }
     }
   }
 }
