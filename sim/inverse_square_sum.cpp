@@ -25,7 +25,8 @@ double AddInOrder(double sum, const double* terms, std::size_t n) {
 // pass over chunk c + kAhead in the same loop as it adds up chunk c: beside
 // the additions' latency that work costs next to nothing. The pow pass of the
 // chunks in between runs meanwhile on the helper thread, or, on one thread,
-// straight after their vector pass.
+// straight after their vector pass. Distances that another thread is still
+// writing are read only once it has published them.
 class InverseSquareSum {
  public:
   // With available, the distances are still being written by another thread,

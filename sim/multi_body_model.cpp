@@ -98,10 +98,13 @@ void Resize(MultiBodyModel& model, int n) {
 
 namespace {
 
-void Derivative(const MultiBodyModel& model, const double* y, double* dydt, bool recordDistances) {
+// dydt from y: the velocities, then the accelerations, which
+// accelerations(n) computes.
+template <class Accelerations>
+void Derivative(const MultiBodyModel& model, const double* y, double* dydt, Accelerations accelerations) {
   const int n = model.Count;
   for (int i = 0; i < 2 * n; ++i) dydt[i] = y[2 * n + i];
-  if (n > 0) ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, recordDistances ? model.Distance : nullptr);
+  if (n > 0) accelerations(n);
   ThrowOnFloatingPointError("the multi-body derivative");
 }
 
@@ -132,20 +135,21 @@ struct StepEvaluations {
 void StepDerivative(void* record, double /*t*/, const double* y, double* dydt) {
   auto& evaluations = *static_cast<StepEvaluations*>(record);
   const MultiBodyModel& model = evaluations.model;
-  const int n = model.Count;
-  ++evaluations.calls;
-  if (evaluations.calls != evaluations.recordingCall || !SplitMultiBodyWork(n))
-    return Derivative(model, y, dydt, evaluations.calls == evaluations.recordingCall);
-  for (int i = 0; i < 2 * n; ++i) dydt[i] = y[2 * n + i];
-  evaluations.ruleSum = ComputeMultiBodyAccelerationsSummingInverseSquares(n, model.Mass, y, dydt, model.Distance,
-                                                                           evaluations.ruleSumFlags);
-  ThrowOnFloatingPointError("the multi-body derivative");
+  const bool recording = ++evaluations.calls == evaluations.recordingCall;
+  Derivative(model, y, dydt, [&](int n) {
+    if (recording && SplitMultiBodyWork(n))
+      evaluations.ruleSum = ComputeMultiBodyAccelerationsSummingInverseSquares(n, model.Mass, y, dydt, model.Distance,
+                                                                               evaluations.ruleSumFlags);
+    else
+      ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, recording ? model.Distance : nullptr);
+  });
 }
 
 }  // namespace
 
 void MultiBodyDerivative(void* record, double /*t*/, const double* y, double* dydt) {
-  Derivative(*static_cast<MultiBodyModel*>(record), y, dydt, true);
+  const auto& model = *static_cast<MultiBodyModel*>(record);
+  Derivative(model, y, dydt, [&](int n) { ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, model.Distance); });
 }
 
 void MultiBodyAutoStep(MultiBodyModel& model) {
