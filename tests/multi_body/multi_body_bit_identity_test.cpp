@@ -268,7 +268,6 @@ struct Literal {
   Evaluation derivative;
   std::vector<double> distances;
   RuleResult rule;
-  StepResult step;
 };
 
 const Literal& LiteralFor(const Family& family, int n) {
@@ -280,9 +279,17 @@ const Literal& LiteralFor(const Family& family, int n) {
     literal.derivative = Evaluate(LiteralMultiBodyDerivative, literal.bodies);
     for (std::uint64_t bits : literal.derivative.distance) literal.distances.push_back(std::bit_cast<double>(bits));
     literal.rule = ApplyRule(LiteralMultiBodyAutoStep, literal.distances, n);
-    literal.step = AdaptiveStep(LiteralAdvance, literal.bodies);
   }
   return literal;
+}
+
+// The literal step, worked out only where a test asks for it: it costs four
+// literal derivatives.
+const StepResult& LiteralStepFor(const Family& family, int n) {
+  static std::map<std::pair<const Family*, int>, StepResult> cache;
+  auto [entry, added] = cache.try_emplace({&family, n});
+  if (added) entry->second = AdaptiveStep(LiteralAdvance, LiteralFor(family, n).bodies);
+  return entry->second;
 }
 
 struct Choice {
@@ -347,10 +354,9 @@ TEST_P(MultiBodyBitIdentity, AdaptiveStepMatchesTheLiteralStepBitForBit) {
   for (const Family& family : kFamilies) {
     for (int n : kSizes) {
       SCOPED_TRACE(std::string(family.name) + ", N = " + std::to_string(n));
-      const Literal& literal = LiteralFor(family, n);
+      const StepResult& expected = LiteralStepFor(family, n);
       const ScopedKernelChoice choice(GetParam().target, GetParam().threading);
-      const StepResult actual = AdaptiveStep(Advance, literal.bodies);
-      const StepResult& expected = literal.step;
+      const StepResult actual = AdaptiveStep(Advance, LiteralFor(family, n).bodies);
       EXPECT_EQ(actual.error, expected.error);
       EXPECT_EQ(actual.errorFlags, expected.errorFlags);
       EXPECT_EQ(actual.state, expected.state);
