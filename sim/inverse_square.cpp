@@ -96,7 +96,8 @@ double DecideBlock(const double* in, double* out, std::size_t n, std::uint16_t* 
   const hn::RebindToSigned<decltype(d)> di;
   const hn::RebindToUnsigned<decltype(d)> du;
   const std::size_t lanes = hn::Lanes(d);
-  // Bits of the lanes beyond the vector, in a vector of fewer than 8 lanes.
+  // The bits of a mask byte that stand for lanes: fewer than eight in a
+  // vector of fewer than eight lanes.
   const unsigned laneBits = lanes < 8 ? (1u << lanes) - 1 : 0xffu;
   std::uint8_t undecidedBits[(hn::MaxLanes(d) + 7) / 8];
   const auto one = hn::Set(d, 1.0);
@@ -128,9 +129,9 @@ double DecideBlock(const double* in, double* out, std::size_t n, std::uint16_t* 
     // be mispredicted in about one vector in six.
     hn::StoreMaskBits(d, hn::Not(decided), undecidedBits);
     for (std::size_t byte = 0; 8 * byte < lanes; ++byte)
-      count = AppendSetBits(static_cast<std::uint8_t>(undecidedBits[byte] & laneBits), bases + InEachPart(8 * byte),
-                            undecided, count);
-    bases += InEachPart(lanes);
+      count = AppendSetBits(static_cast<std::uint8_t>(undecidedBits[byte] & laneBits),
+                            bases + InEachPart(static_cast<std::uint16_t>(8 * byte)), undecided, count);
+    bases += InEachPart(static_cast<std::uint16_t>(lanes));
   }
   for (; k < n; ++k) {
     undecided[count++] = static_cast<std::uint16_t>(k);
