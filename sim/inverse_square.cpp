@@ -6,16 +6,18 @@
 // multiply-add, the larger ones). For d in [2^-32, 2^32], |y log d| is at most
 // 64 ln 2, so pow is off by at most 1/2 + E ulp, E = 0.011 + 0.00203. Let x =
 // 1/d^2 exactly, r a double next to x, and sp the spacing of the doubles on
-// x's side of r (ulp(r), or half of it below a power of two). If x lies within
-// (1/2 - E) sp of r, every other double is more than (1/2 + E) ulp(x) away from
-// x, so pow must return r. This code computes r and e, x - r to within 2^-13
-// sp, and takes r when r + e c rounds back to r, with c = 1 / (1 - 2 M) and
-// M = E + 2^-12: that rounding tests |e| <= (1/2 - M) sp on e's own side (the
-// spacing below a power of two included), and the 2^-12 covers the error of e
-// and of the test's own rounding. pow is called for the rest: x that close to
-// a midpoint (about one in forty), and d outside [2^-32, 2^32] (zero,
-// subnormal, tiny, huge, infinite, negative or NaN), whose flags and special
-// results are pow's own.
+// x's side of r (ulp(r), or half of it below a power of two). Unless r is a
+// power of two, if x lies within (1/2 - E) sp of r, every other double is more
+// than (1/2 + E) ulp(x) away from x, so pow must return r. (At r = 2^p with x
+// just above it, the double below lies only half an ulp(x) further than r, so
+// pow's bound could reach it; those values go to pow.) This code computes r
+// and e, x - r to within 2^-13 sp, and takes r when r + e c rounds back to r,
+// with c = 1 / (1 - 2 M) and M = E + 2^-12: that rounding tests
+// |e| <= (1/2 - M) sp on e's own side, and the 2^-12 covers the error of e and
+// of the test's own rounding. pow is called for the rest: x that close to a
+// midpoint (about one in forty), r a power of two, and d outside
+// [2^-32, 2^32] (zero, subnormal, tiny, huge, infinite, negative or NaN),
+// whose flags and special results are pow's own.
 //
 // Computing r and e. With fused multiply-add (no other rounding inside it):
 // - t = 1/d rounded. s = 1 - t d is exact: scaled to d in [1, 2), t d is an
@@ -99,8 +101,10 @@ double DecideBlock(const double* in, double* out, std::size_t n, std::uint16_t* 
   // The bits of a mask byte that stand for lanes: fewer than eight in a
   // vector of fewer than eight lanes.
   const unsigned laneBits = lanes < 8 ? (1u << lanes) - 1 : 0xffu;
-  std::uint8_t undecidedBits[(hn::MaxLanes(d) + 7) / 8];
+  // StoreMaskBits may write up to eight bytes whatever the lanes.
+  std::uint8_t undecidedBits[std::max<std::size_t>(8, (hn::MaxLanes(d) + 7) / 8)];
   const auto one = hn::Set(d, 1.0);
+  const auto mantissa = hn::Set(di, (int64_t{1} << 52) - 1);
   // Local, so that it stays in a register: the list's writes could alias it.
   std::size_t count = 0;
   std::uint64_t bases = 0;  // InEachPart(k)
@@ -121,7 +125,9 @@ double DecideBlock(const double* in, double* out, std::size_t n, std::uint16_t* 
     InverseSquareParts(d, dist, x0, correction);
     const auto r = hn::Add(x0, correction);
     const auto e = hn::Add(hn::Sub(x0, r), correction);
-    const auto decided = hn::And(inRange, hn::Eq(hn::MulAdd(e, hn::Set(d, kStretch), r), r));
+    const auto powerOfTwo = hn::RebindMask(d, hn::Eq(hn::And(hn::BitCast(di, r), mantissa), hn::Zero(di)));
+    const auto decided =
+        hn::AndNot(powerOfTwo, hn::And(inRange, hn::Eq(hn::MulAdd(e, hn::Set(d, kStretch), r), r)));
     hn::StoreU(r, d, out + k);
     if constexpr (kAdding)
       for (std::size_t lane = 0; lane < lanes; ++lane) sum = sum + addends[k + lane];
