@@ -48,15 +48,28 @@ double NearPowerOfTwo(std::mt19937_64& random) {
   const auto offset = static_cast<std::int64_t>(random() % 9) - 4;
   return FromBits(std::bit_cast<std::uint64_t>(power) + offset);
 }
-// d near 1 / sqrt(m) for m a midpoint between two doubles, and neighbours:
-// inputs whose exact inverse square lies close to a midpoint, for d from
-// 2^-34 to 2^34, where the margin the vector pass keeps is tightest at the ends.
+// How far 1/d^2 lies from the nearest midpoint between two doubles, in
+// spacings of the doubles around it (0 on a midpoint, 1/2 on a double),
+// from a double-double inverse square good to far below that.
+double SpacingsFromMidpoint(double d) {
+  const double t = 1.0 / d;
+  const double s = std::fma(-t, d, 1.0);  // exact
+  const double x0 = t * t;
+  const double correction = std::fma(x0, s + s, std::fma(t, t, -x0));
+  const double r = x0 + correction;
+  const double e = (x0 - r) + correction;
+  const double spacing = e >= 0 ? std::nextafter(r, HUGE_VAL) - r : r - std::nextafter(r, 0.0);
+  return 0.5 - std::abs(e) / spacing;
+}
+
+// d from 2^-34 to 2^34 whose exact inverse square lies within 0.05 spacings
+// of a midpoint, where the range the vector pass decides ends at either side:
+// the inputs whose rounding pow's error bound could change.
 double NearMidpoint(std::mt19937_64& random) {
-  const double q = std::exp2(std::uniform_real_distribution<double>(-68.0, 68.0)(random));
-  const double midpoint = q + (std::nextafter(q, 2 * q) - q) / 2;
-  const double d = 1.0 / std::sqrt(midpoint);
-  const auto offset = static_cast<std::int64_t>(random() % 5) - 2;
-  return FromBits(std::bit_cast<std::uint64_t>(d) + offset);
+  for (;;) {
+    const double d = std::exp2(std::uniform_real_distribution<double>(-34.0, 34.0)(random));
+    if (SpacingsFromMidpoint(d) < 0.05) return d;
+  }
 }
 
 struct Family {
@@ -111,7 +124,7 @@ TEST(InverseSquares, GivesPowsBitsOnEveryTarget) {
 TEST(InverseSquares, SpecialInputsRaiseWhatPowRaises) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double specials[] = {0.0, -0.0, 0x1p-1074, 1e-160, 1e-300, inf, -inf, nan, -2.0, 0x1p-32, 0x1p32, 0x1.0000000000001p32, 1e300};
+  const double specials[] = {0.0, -0.0, 0x1p-1074, 1e-160, 1e-300, inf, -inf, nan, -2.0, 0x1p-32, 0x1.fffffffffffffp-33, 0x1p32, 0x1.0000000000001p32, 1e300};
   for (std::int64_t target : MultiBodyTargets()) {
     const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
     for (double special : specials) {
@@ -132,6 +145,22 @@ TEST(InverseSquares, SpecialInputsRaiseWhatPowRaises) {
       }
     }
   }
+}
+
+// The near-midpoint family must reach what it is named for: about a quarter
+// of it (the margin of about 0.013 spacings against 0.05) is too close to a
+// midpoint for the vector pass, against about one in forty of typical inputs.
+TEST(InverseSquares, NearMidpointInputsAreLeftToPow) {
+  std::mt19937_64 random(20261216);
+  constexpr std::size_t kCount = 16 * 2048;
+  std::vector<double> d(kCount), out(kCount);
+  for (double& value : d) value = NearMidpoint(random);
+  std::vector<std::uint16_t> undecided(UndecidedRoom(2048));
+  std::size_t left = 0;
+  for (std::size_t start = 0; start < kCount; start += 2048)
+    left += DecideInverseSquares(d.data() + start, out.data() + start, 2048, undecided.data());
+  EXPECT_GT(left, kCount / 6);
+  EXPECT_LT(left, kCount / 2);
 }
 
 // The sum goes strictly left to right: after a first term of 1, each term of
