@@ -130,6 +130,24 @@ Bodies Coincident(int n) {
   return b;
 }
 
+// Massless bodies, so that every one moves in a straight line: the first,
+// moving at speed 1 along x, reaches the second, at rest 0.0025 ahead, exactly
+// at the trial state of the last evaluation of a step of 0.0025, which then
+// divides 0 by 0.
+Bodies MeetInTheLastEvaluation(int n) {
+  Bodies b = Random(n);
+  std::fill(b.mass.begin(), b.mass.end(), 0.0);
+  if (n >= 2) {
+    b.state[2] = b.state[0] + 0.0025;
+    b.state[3] = b.state[1];
+    b.state[2 * n] = 1.0;
+    b.state[2 * n + 1] = 0.0;
+    b.state[2 * n + 2] = 0.0;
+    b.state[2 * n + 3] = 0.0;
+  }
+  return b;
+}
+
 const Family kFamilies[] = {
     {"random", Random},
     {"collinear", Collinear},
@@ -141,6 +159,7 @@ const Family kFamilies[] = {
     {"huge", Huge},
     {"near overflow", NearOverflow},
     {"coincident", Coincident},
+    {"meeting in a step's last evaluation", MeetInTheLastEvaluation},
 };
 
 // Every lane edge of vectors of 2, 4, 8 and 16 doubles, and sizes where the
@@ -256,7 +275,7 @@ StepResult AdaptiveStep(void (*advance)(MultiBodyModel&), const Bodies& bodies) 
   return result;
 }
 
-// The step as stated: the literal derivative, four times, then the literal rule.
+// The step as written out: the literal derivative, four times, then the literal rule.
 void LiteralAdvance(MultiBodyModel& model) {
   AdvanceModel(model, 4 * model.Count, &model, LiteralMultiBodyDerivative, LiteralMultiBodyAutoStep);
 }
@@ -349,7 +368,7 @@ TEST_P(MultiBodyBitIdentity, AdaptiveRuleMatchesTheLiteralRuleBitForBit) {
 
 // Where the work is split, the step's last evaluation adds up the rule's sum
 // on one thread while it computes the pairs on the other: the whole step must
-// still be the stated one, errors and their order included.
+// still be the literal one, with the same error reported at the same point.
 TEST_P(MultiBodyBitIdentity, AdaptiveStepMatchesTheLiteralStepBitForBit) {
   for (const Family& family : kFamilies) {
     for (int n : kSizes) {
@@ -385,12 +404,17 @@ TEST(MultiBodyBitIdentityFamilies, FailingFamiliesFailAndTheOthersDoNot) {
       {Random, 0},       {Collinear, 0}, {IntegerGrid, 0}, {SignedZeros, 0},
       {MixedSignMasses, 0}, {Tiny, 0},   {Huge, 0},
       {Subnormal, FE_DIVBYZERO}, {NearOverflow, FE_OVERFLOW}, {Coincident, FE_INVALID},
+      {MeetInTheLastEvaluation, 0},
   };
   for (const auto& c : cases) {
     const Evaluation e = Evaluate(LiteralMultiBodyDerivative, c.make(64));
     EXPECT_EQ(e.errorFlags & c.flags, c.flags);
     EXPECT_EQ(e.threw, c.flags != 0);
   }
+  // Its start is fine, and so are the trial states of the first three
+  // evaluations; the step fails in the last.
+  EXPECT_EQ(AdaptiveStep(LiteralAdvance, MeetInTheLastEvaluation(64)).error,
+            "(invalid floating point operation in the multi-body derivative).");
 }
 
 }  // namespace
