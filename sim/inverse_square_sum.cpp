@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::size_t kChunk = 2048;  // terms per chunk: 16 KiB, within the first-level cache
-constexpr std::size_t kSlots = 5;     // chunk c lives in slot c % kSlots
+constexpr std::size_t kSlots = 4;     // chunk c lives in slot c % kSlots
 constexpr std::size_t kAhead = 3;     // the vector pass runs this many chunks ahead of the sum
 static_assert(kChunk <= kMaxVectorPass);
 

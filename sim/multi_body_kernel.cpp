@@ -126,10 +126,10 @@ void OneRow(const MultiBodyPairWork& w, int a, int begin, int end) {
 // over the bodies after it.
 void Triangle(const MultiBodyPairWork& w, int lo, int hi) {
   // With all bodies in one triangle, each group completes its rows of the
-  // table: the values before the next row's start are all written.
+  // table: the values before the next row's start are all written. (A reader
+  // waits for the last of them, so nothing here may end the loop early.)
   const auto publishRowsBefore = [&](int row) {
-    if (w.distancesDone != nullptr && w.distances != nullptr)
-      w.distancesDone->store(RowStart(w.count, row), std::memory_order_release);
+    if (w.distancesDone != nullptr) w.distancesDone->store(RowStart(w.count, row), std::memory_order_release);
   };
   int a = lo;
   for (; a + kRows < hi; a += kRows) {

@@ -26,8 +26,9 @@ struct MultiBodyPairWork {
   double* ay;         // N accelerations, y: 0 on entry
   double* distances;  // nullptr, or the pair table (pair_table.h) to fill
   int split;          // part 0 owns the bodies below it, part 1 the others
-  // nullptr, or where the whole work (split = N) publishes how many of the
-  // table's values are written: it fills the rows in order.
+  // nullptr, or where the whole work (split = N, distances not null)
+  // publishes how many of the table's values are written: it fills the rows
+  // in order.
   std::atomic<std::size_t>* distancesDone;
 };
 

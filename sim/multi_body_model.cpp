@@ -109,8 +109,8 @@ void Derivative(const MultiBodyModel& model, const double* y, double* dydt, Acce
 }
 
 // Step from the sum of the inverse squared distances. Step itself is the
-// running sum, as stated; on an error it keeps that sum (0 for a single
-// body), as if the division had trapped.
+// running sum, as the rule defines it; on an error it keeps that sum (0 for a
+// single body), as if the division had trapped.
 void SetStepFromSum(MultiBodyModel& model, double sum) {
   model.Step = sum;
   const double step = model.StepCoef / model.Step;
