@@ -164,12 +164,14 @@ sve_length_check() {
 
 # Every cross-built test on QEMU's "max" processor (NEON, and SVE and SVE2 at
 # QEMU's default vector length of 512 bits), then the SVE code, which is
-# written for any vector length, at 256 and 128 bits.
+# written for any vector length, at 256 and 128 bits, and at 2048, where one
+# vector's lanes take more than a byte of mask bits.
 test_arm64() {
   run_suite "$arm64_build"
   arm64_targets max NEON SVE SVE2
   sve_length_check 256 SVE_256
   sve_length_check 128 SVE2_128
+  sve_length_check 2048 SVE2
 }
 
 fuzz_seconds=60
