@@ -339,57 +339,59 @@ std::string ChoiceName(const testing::TestParamInfo<Choice>& info) {
 
 class MultiBodyBitIdentity : public testing::TestWithParam<Choice> {};
 
-TEST_P(MultiBodyBitIdentity, MatchesTheLiteralDerivativeBitForBit) {
+// check(family, n) for every family and size, each under its own trace.
+template <class Check>
+void ForEveryFamilyAndSize(Check check) {
   for (const Family& family : kFamilies) {
     for (int n : kSizes) {
       SCOPED_TRACE(std::string(family.name) + ", N = " + std::to_string(n));
-      const Literal& literal = LiteralFor(family, n);
-      const Evaluation& expected = literal.derivative;
-      const ScopedKernelChoice choice(GetParam().target, GetParam().threading);
-      const Evaluation actual = Evaluate(MultiBodyDerivative, literal.bodies);
-      EXPECT_EQ(actual.threw, expected.threw);
-      EXPECT_EQ(actual.errorFlags, expected.errorFlags);
-      EXPECT_EQ(actual.derivative, expected.derivative);
-      EXPECT_EQ(actual.distance, expected.distance);
+      check(family, n);
     }
   }
 }
 
+TEST_P(MultiBodyBitIdentity, MatchesTheLiteralDerivativeBitForBit) {
+  ForEveryFamilyAndSize([this](const Family& family, int n) {
+    const Literal& literal = LiteralFor(family, n);
+    const Evaluation& expected = literal.derivative;
+    const ScopedKernelChoice choice(GetParam().target, GetParam().threading);
+    const Evaluation actual = Evaluate(MultiBodyDerivative, literal.bodies);
+    EXPECT_EQ(actual.threw, expected.threw);
+    EXPECT_EQ(actual.errorFlags, expected.errorFlags);
+    EXPECT_EQ(actual.derivative, expected.derivative);
+    EXPECT_EQ(actual.distance, expected.distance);
+  });
+}
+
 TEST_P(MultiBodyBitIdentity, AdaptiveRuleMatchesTheLiteralRuleBitForBit) {
-  for (const Family& family : kFamilies) {
-    for (int n : kSizes) {
-      SCOPED_TRACE(std::string(family.name) + ", N = " + std::to_string(n));
-      const Literal& literal = LiteralFor(family, n);
-      const ScopedKernelChoice choice(GetParam().target, GetParam().threading);
-      EXPECT_EQ(ApplyRule(MultiBodyAutoStep, literal.distances, n), literal.rule);
-    }
-  }
+  ForEveryFamilyAndSize([this](const Family& family, int n) {
+    const Literal& literal = LiteralFor(family, n);
+    const ScopedKernelChoice choice(GetParam().target, GetParam().threading);
+    EXPECT_EQ(ApplyRule(MultiBodyAutoStep, literal.distances, n), literal.rule);
+  });
 }
 
 // Where the work is split, the step's last evaluation adds up the rule's sum
 // on one thread while it computes the pairs on the other: the whole step must
 // still be the literal one, with the same error reported at the same point.
 TEST_P(MultiBodyBitIdentity, AdaptiveStepMatchesTheLiteralStepBitForBit) {
-  for (const Family& family : kFamilies) {
-    for (int n : kSizes) {
-      SCOPED_TRACE(std::string(family.name) + ", N = " + std::to_string(n));
-      const StepResult& expected = LiteralStepFor(family, n);
-      const ScopedKernelChoice choice(GetParam().target, GetParam().threading);
-      const StepResult actual = AdaptiveStep(Advance, LiteralFor(family, n).bodies);
-      EXPECT_EQ(actual.error, expected.error);
-      EXPECT_EQ(actual.errorFlags, expected.errorFlags);
-      EXPECT_EQ(actual.state, expected.state);
-      EXPECT_EQ(actual.step, expected.step);
-      EXPECT_EQ(actual.time, expected.time);
-      EXPECT_EQ(actual.stepCount, expected.stepCount);
-      // The literal derivative records distances in every evaluation, the
-      // fast one only in the fourth: after a failed evaluation the tables
-      // differ by design.
-      if (expected.error.find("derivative") == std::string::npos) {
-        EXPECT_EQ(actual.distance, expected.distance);
-      }
+  ForEveryFamilyAndSize([this](const Family& family, int n) {
+    const StepResult& expected = LiteralStepFor(family, n);
+    const ScopedKernelChoice choice(GetParam().target, GetParam().threading);
+    const StepResult actual = AdaptiveStep(Advance, LiteralFor(family, n).bodies);
+    EXPECT_EQ(actual.error, expected.error);
+    EXPECT_EQ(actual.errorFlags, expected.errorFlags);
+    EXPECT_EQ(actual.state, expected.state);
+    EXPECT_EQ(actual.step, expected.step);
+    EXPECT_EQ(actual.time, expected.time);
+    EXPECT_EQ(actual.stepCount, expected.stepCount);
+    // The literal derivative records distances in every evaluation, the
+    // fast one only in the fourth: after a failed evaluation the tables
+    // differ by design.
+    if (expected.error.find("derivative") == std::string::npos) {
+      EXPECT_EQ(actual.distance, expected.distance);
     }
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, MultiBodyBitIdentity, testing::ValuesIn(EveryChoice()), ChoiceName);
