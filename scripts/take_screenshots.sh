@@ -13,19 +13,18 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=x11_window.sh
 source "$here/x11_window.sh"
 
-for tool in xvfb-run xdotool import convert python3; do
+for tool in Xvfb xdotool import convert python3; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/velmora.sh installs it)" >&2; exit 1; }
 done
 
 if [ -z "${VELMORA_SHOTS_DISPLAY_READY:-}" ]; then
   export VELMORA_SHOTS_DISPLAY_READY=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec "$x11_window_helpers/under_xvfb.sh" "$0" "$@"
 fi
 
 mkdir -p "$out"
 fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$work/stderr" ] && cat "$work/stderr" >&2
+  report_failure "$@"
   exit 1
 }
 

@@ -15,6 +15,26 @@ start_velmora() {
   pid=$!
 }
 
+# Starts the program as a menu does, from the launcher entry's Exec= line
+# split into words, with no platform chosen by hand; sets command and pid.
+# The program's standard error goes to $work/stderr.
+start_from_launcher() {
+  command=$(sed -n 's/^Exec=//p' "$1")
+  [ -n "$command" ] || fail "no Exec line in $1"
+  # shellcheck disable=SC2086
+  env -u QT_QPA_PLATFORM $command 2>"$work/stderr" &
+  pid=$!
+}
+
+# Prints "FAIL: MESSAGE" and the program's standard error, for fail to call.
+report_failure() {
+  echo "FAIL: $*" >&2
+  if [ -s "${work:-}/stderr" ]; then
+    echo "--- program stderr ---" >&2
+    cat "$work/stderr" >&2
+  fi
+}
+
 stop_velmora() {
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
   rm -rf "$work"

@@ -23,23 +23,14 @@ if [ "${1:-}" = "--window" ]; then
   # shellcheck source=../../scripts/x11_window.sh
   source "$here/../../scripts/x11_window.sh"
   fail() {
-    echo "FAIL: $*" >&2
-    if [ -s "$work/stderr" ]; then
-      echo "--- program stderr ---" >&2
-      cat "$work/stderr" >&2
-    fi
+    report_failure "$@"
     exit 1
   }
   work=$(mktemp -d)
   launcher=$(dpkg --listfiles velmora | grep '^/usr/share/applications/.*\.desktop$' | head -1 || true)
   [ -n "$launcher" ] || fail "the package installs no launcher entry"
-  command=$(sed -n 's/^Exec=//p' "$launcher")
-  [ -n "$command" ] || fail "no Exec line in $launcher"
   cd "$work"
-  # As from a menu: no platform chosen by hand; the Exec line split into words.
-  # shellcheck disable=SC2086
-  env -u QT_QPA_PLATFORM $command 2>"$work/stderr" &
-  pid=$!
+  start_from_launcher "$launcher"
   trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
   wait_for_velmora_window
   # Without a window manager nobody gives the window the keyboard: take it.
@@ -303,9 +294,9 @@ echo "Fonts: \"Liberation Sans\" resolves to $sans; $(grep -c . <<<"$japanese" |
 check=$root/opt/velmora-check
 mkdir -p "$check/tests/package" "$check/scripts" "$root/tmp/velmora-shots"
 cp "$here/fresh_root_check.sh" "$check/tests/package/"
-cp "$here/../../scripts/x11_window.sh" "$here/../../scripts/x11_close_window.py" "$check/scripts/"
+cp "$here"/../../scripts/{x11_window.sh,x11_close_window.py,under_xvfb.sh} "$check/scripts/"
 status=0
-in_root 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+in_root 120 /opt/velmora-check/scripts/under_xvfb.sh \
   /opt/velmora-check/tests/package/fresh_root_check.sh --window /tmp/velmora-shots || status=$?
 cp "$root"/tmp/velmora-shots/*.png "$workdir/" 2>/dev/null || true
 if [ "$status" -eq 124 ]; then

@@ -13,11 +13,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../scripts/x11_window.sh"
 
 fail() {
-  echo "FAIL: $*" >&2
-  if [ -s "${work:-}/stderr" ]; then
-    echo "--- program stderr ---" >&2
-    cat "$work/stderr" >&2
-  fi
+  report_failure "$@"
   exit 1
 }
 
@@ -25,12 +21,9 @@ fail() {
 if [ "${1:-}" = "--window" ]; then
   work=$2
   launcher=$3
-  command=$(sed -n 's/^Exec=//p' "$launcher")
-  [ -n "$command" ] || fail "no Exec line in $launcher"
-  # As from a menu: no build tree around, no platform chosen by hand.
+  # As from a menu: no build tree around.
   cd "$work"
-  env -u QT_QPA_PLATFORM $command 2>"$work/stderr" &
-  pid=$!
+  start_from_launcher "$launcher"
   trap 'kill "$pid" 2>/dev/null || true' EXIT
   wait_for_velmora_window
   close_velmora_window
@@ -41,7 +34,7 @@ if [ "${1:-}" = "--window" ]; then
 fi
 
 deb=$(realpath "${1:?usage: install_check.sh path/to/velmora.deb}")
-for tool in apt-get dpkg-deb xvfb-run xdotool python3 appstreamcli; do
+for tool in apt-get dpkg-deb Xvfb xdotool python3 appstreamcli; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/velmora.sh installs what the check needs)"
 done
 sudo=""
@@ -86,4 +79,4 @@ for kind in /usr/share/icons/hicolor/ /usr/share/metainfo/; do
 done
 echo "Installed $(basename "$deb") with apt-get"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --window "$work" "$launcher"
+"$here/../../scripts/under_xvfb.sh" "$0" --window "$work" "$launcher"

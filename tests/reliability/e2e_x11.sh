@@ -11,7 +11,7 @@ program=${1:?usage: e2e_x11.sh /path/to/velmora}
 # shellcheck source=../../scripts/x11_window.sh
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../scripts/x11_window.sh"
 
-for tool in xvfb-run xdotool import convert compare python3; do
+for tool in Xvfb xdotool import convert compare python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIPPED: $tool is not installed (scripts/velmora.sh installs xvfb, xdotool and imagemagick)"
     exit 77
@@ -20,18 +20,14 @@ done
 
 if [ -z "${VELMORA_E2E_DISPLAY_READY:-}" ]; then
   export VELMORA_E2E_DISPLAY_READY=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec "$x11_window_helpers/under_xvfb.sh" "$0" "$@"
 fi
 
 fail() {
-  echo "FAIL: $*" >&2
+  report_failure "$@"
   # VELMORA_E2E_SHOTS names a folder that keeps the screenshots of a failed run.
   if [ -n "${VELMORA_E2E_SHOTS:-}" ]; then
     mkdir -p "$VELMORA_E2E_SHOTS" && cp "$work"/*.png "$VELMORA_E2E_SHOTS"/ 2>/dev/null || true
-  fi
-  if [ -s "$work/stderr" ]; then
-    echo "--- program stderr ---" >&2
-    cat "$work/stderr" >&2
   fi
   exit 1
 }
