@@ -7,7 +7,9 @@ namespace velmora {
 // which needs fused multiply-add. Both give the same bits. Which is faster
 // depends on the divider: where a vector division takes a few cycles, four of
 // them may cost less than the multiply-adds that replace them. The kernel
-// times both once per instruction set, on first use, and keeps the faster.
+// times both once per instruction set, on first use, and keeps the faster;
+// the program asks for the method at start-up, so that the first tick does
+// not pay for the timing.
 
 enum class PairQuotientMethod { kAuto, kFourDivisions, kOneDivision };
 
