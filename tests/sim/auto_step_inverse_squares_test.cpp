@@ -18,7 +18,7 @@
 #include "floating_point_error.h"
 #include "multi_body_threading.h"
 #include "vector_target.h"
-#include "slow_run.h"
+#include "random_batches.h"
 #include "scoped_kernel_choice.h"
 
 namespace velmora {
@@ -94,30 +94,16 @@ constexpr Family kFamilies[] = {
 // position below and by the adaptive rule's bit-identity check at every lane
 // edge, whose sizes stay the same in a slow run.
 TEST(InverseSquares, GivesPowsBitsOnEveryTarget) {
-  const std::vector<std::int64_t> targets = VectorTargets();
-  for (std::int64_t target : targets) {
-    SCOPED_TRACE(VectorTargetName(target));
-    const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
-    const std::size_t inputs = RandomInputsPerTarget(target == targets.front());
-    constexpr std::size_t kBatch = 1 << 16;
-    const std::size_t perFamily = inputs / std::size(kFamilies) + 1;
-    std::vector<double> d(kBatch), out(kBatch);
-    std::mt19937_64 random(20261216);
-    std::size_t checked = 0;
-    for (const Family& family : kFamilies) {
-      for (std::size_t done = 0; done < perFamily; done += kBatch) {
-        for (double& value : d) value = family.make(random);
-        InverseSquares(d.data(), out.data(), kBatch);
-        for (std::size_t k = 0; k < kBatch; ++k) {
-          const double expected = std::pow(d[k], -2.0);
-          if (std::bit_cast<std::uint64_t>(out[k]) != std::bit_cast<std::uint64_t>(expected))
-            FAIL() << family.name << ": pow(" << std::hexfloat << d[k] << ", -2) is " << expected << ", got " << out[k];
-        }
-        checked += kBatch;
-      }
+  std::vector<double> d(kRandomBatch), out(kRandomBatch);
+  CheckRandomBatchesOnEveryTarget(kFamilies, [&](const Family& family, std::mt19937_64& random) {
+    for (double& value : d) value = family.make(random);
+    InverseSquares(d.data(), out.data(), kRandomBatch);
+    for (std::size_t k = 0; k < kRandomBatch; ++k) {
+      const double expected = std::pow(d[k], -2.0);
+      if (std::bit_cast<std::uint64_t>(out[k]) != std::bit_cast<std::uint64_t>(expected))
+        FAIL() << family.name << ": pow(" << std::hexfloat << d[k] << ", -2) is " << expected << ", got " << out[k];
     }
-    EXPECT_GE(checked, inputs);
-  }
+  });
 }
 
 // Special inputs at every lane position of a vector, so that each meets the

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "slow_run.h"
+#include "random_batches.h"
 #include "floating_point_error.h"
 #include "literal_multi_body.h"
 #include "multi_body_model.h"
@@ -144,35 +144,21 @@ constexpr Family kFamilies[] = {
 // at every lane position by the special operands below and by the bit-identity
 // checks at every lane edge, whose sizes stay.
 TEST(PairQuotients, GiveTheDivisionsBitsOnEveryTarget) {
-  const std::vector<std::int64_t> targets = VectorTargets();
-  for (std::int64_t target : targets) {
-    SCOPED_TRACE(VectorTargetName(target));
-    const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
-    const std::size_t quotients = RandomInputsPerTarget(target == targets.front());
-    constexpr std::size_t kBatch = 1 << 16;
-    const std::size_t perFamily = quotients / std::size(kFamilies) + 1;
-    std::vector<double> numerators(kBatch), divisors(kBatch), out(kBatch);
-    std::mt19937_64 random(20261216);
-    std::size_t checked = 0;
-    for (const Family& family : kFamilies) {
-      for (std::size_t done = 0; done < perFamily; done += kBatch) {
-        for (std::size_t k = 0; k < kBatch; ++k) {
-          const Operands operands = family.make(random);
-          numerators[k] = operands.numerator;
-          divisors[k] = operands.divisor;
-        }
-        DivideLikeThePairKernel(numerators.data(), divisors.data(), out.data(), kBatch);
-        for (std::size_t k = 0; k < kBatch; ++k) {
-          const double expected = numerators[k] / divisors[k];
-          if (Bits(out[k]) != Bits(expected))
-            FAIL() << family.name << ": " << std::hexfloat << numerators[k] << " / " << divisors[k] << " is "
-                   << expected << ", got " << out[k];
-        }
-        checked += kBatch;
-      }
+  std::vector<double> numerators(kRandomBatch), divisors(kRandomBatch), out(kRandomBatch);
+  CheckRandomBatchesOnEveryTarget(kFamilies, [&](const Family& family, std::mt19937_64& random) {
+    for (std::size_t k = 0; k < kRandomBatch; ++k) {
+      const Operands operands = family.make(random);
+      numerators[k] = operands.numerator;
+      divisors[k] = operands.divisor;
     }
-    EXPECT_GE(checked, quotients);
-  }
+    DivideLikeThePairKernel(numerators.data(), divisors.data(), out.data(), kRandomBatch);
+    for (std::size_t k = 0; k < kRandomBatch; ++k) {
+      const double expected = numerators[k] / divisors[k];
+      if (Bits(out[k]) != Bits(expected))
+        FAIL() << family.name << ": " << std::hexfloat << numerators[k] << " / " << divisors[k] << " is "
+               << expected << ", got " << out[k];
+    }
+  });
 }
 
 // Special operands at every lane position of a run that holds whole vectors
