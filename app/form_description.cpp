@@ -2,7 +2,8 @@
 
 #include <QProxyStyle>
 #include <QPushButton>
-#include <utility>
+#include <array>
+#include <cstddef>
 
 namespace {
 
@@ -37,45 +38,42 @@ void ReturnPressesFocusedButtons(QMainWindow& window) {
 // What each control is for, as a screen reader says it; the visible texts
 // ("mass", "Active", ...) name a row or a state rather than the control.
 void NameControlsForScreenReaders(Ui::TForm_Velmora& ui) {
-  const std::pair<QWidget*, const char*> names[] = {
-      {ui.Button_TBPAnim, "run or stop the simulation"},
-      {ui.Button_TBPReset, "reset positions and velocities"},
-      {ui.Button_TBPAdjust, "fit the view around the bodies"},
-      {ui.Edit_TBPMass1, "mass of body 1"},
-      {ui.Edit_TBPPos1x, "position x of body 1"},
-      {ui.Edit_TBPPos1y, "position y of body 1"},
-      {ui.Edit_TBPVel1x, "velocity x of body 1"},
-      {ui.Edit_TBPVel1y, "velocity y of body 1"},
-      {ui.Edit_TBPMass2, "mass of body 2"},
-      {ui.Edit_TBPPos2x, "position x of body 2"},
-      {ui.Edit_TBPPos2y, "position y of body 2"},
-      {ui.Edit_TBPVel2x, "velocity x of body 2"},
-      {ui.Edit_TBPVel2y, "velocity y of body 2"},
-      {ui.Edit_TBPMass3, "mass of body 3"},
-      {ui.Edit_TBPPos3x, "position x of body 3"},
-      {ui.Edit_TBPPos3y, "position y of body 3"},
-      {ui.Edit_TBPVel3x, "velocity x of body 3"},
-      {ui.Edit_TBPVel3y, "velocity y of body 3"},
-      {ui.Edit_TBPStep, "step"},
-      {ui.CheckBox_TBPAutoStep, "auto step"},
-      {ui.Edit_TBPStepCoef, "auto step coefficient"},
-      {ui.Edit_TBPWait, "wait"},
-      {ui.Button_MBPAnim, "run or stop the simulation"},
-      {ui.Button_MBPReset, "reset positions and velocities"},
-      {ui.Button_MBPAdjust, "fit the view around the bodies"},
-      {ui.Edit_MBPNumber, "body count"},
-      {ui.ComboBox_MBPBodyi, "body to show and edit"},
-      {ui.Edit_MBPMassi, "mass of the chosen body"},
-      {ui.Edit_MBPPosix, "position x of the chosen body"},
-      {ui.Edit_MBPPosiy, "position y of the chosen body"},
-      {ui.Edit_MBPVelix, "velocity x of the chosen body"},
-      {ui.Edit_MBPVeliy, "velocity y of the chosen body"},
-      {ui.Edit_MBPStep, "step"},
-      {ui.CheckBox_MBPAutoStep, "auto step"},
-      {ui.Edit_MBPStepCoef, "auto step coefficient"},
-      {ui.Edit_MBPWait, "wait"},
+  // The controls both tabs have.
+  struct TabControls {
+    QWidget *run, *reset, *fit, *step, *autoStep, *stepCoef, *wait;
   };
-  for (const auto& [control, name] : names) control->setAccessibleName(QString::fromLatin1(name));
+  for (const TabControls& tab :
+       {TabControls{ui.Button_TBPAnim, ui.Button_TBPReset, ui.Button_TBPAdjust, ui.Edit_TBPStep,
+                    ui.CheckBox_TBPAutoStep, ui.Edit_TBPStepCoef, ui.Edit_TBPWait},
+        TabControls{ui.Button_MBPAnim, ui.Button_MBPReset, ui.Button_MBPAdjust, ui.Edit_MBPStep,
+                    ui.CheckBox_MBPAutoStep, ui.Edit_MBPStepCoef, ui.Edit_MBPWait}}) {
+    tab.run->setAccessibleName(QStringLiteral("run or stop the simulation"));
+    tab.reset->setAccessibleName(QStringLiteral("reset positions and velocities"));
+    tab.fit->setAccessibleName(QStringLiteral("fit the view around the bodies"));
+    tab.step->setAccessibleName(QStringLiteral("step"));
+    tab.autoStep->setAccessibleName(QStringLiteral("auto step"));
+    tab.stepCoef->setAccessibleName(QStringLiteral("auto step coefficient"));
+    tab.wait->setAccessibleName(QStringLiteral("wait"));
+  }
+
+  // A body's fields: the three of the first tab, the chosen one of the second.
+  using BodyFields = std::array<QWidget*, 5>;
+  const auto nameBodyFields = [](const BodyFields& fields, const QString& body) {
+    static constexpr const char* kQuantities[] = {"mass", "position x", "position y", "velocity x", "velocity y"};
+    for (std::size_t k = 0; k < fields.size(); ++k)
+      fields[k]->setAccessibleName(QString::fromLatin1(kQuantities[k]) + QStringLiteral(" of ") + body);
+  };
+  nameBodyFields({ui.Edit_TBPMass1, ui.Edit_TBPPos1x, ui.Edit_TBPPos1y, ui.Edit_TBPVel1x, ui.Edit_TBPVel1y},
+                 QStringLiteral("body 1"));
+  nameBodyFields({ui.Edit_TBPMass2, ui.Edit_TBPPos2x, ui.Edit_TBPPos2y, ui.Edit_TBPVel2x, ui.Edit_TBPVel2y},
+                 QStringLiteral("body 2"));
+  nameBodyFields({ui.Edit_TBPMass3, ui.Edit_TBPPos3x, ui.Edit_TBPPos3y, ui.Edit_TBPVel3x, ui.Edit_TBPVel3y},
+                 QStringLiteral("body 3"));
+  nameBodyFields({ui.Edit_MBPMassi, ui.Edit_MBPPosix, ui.Edit_MBPPosiy, ui.Edit_MBPVelix, ui.Edit_MBPVeliy},
+                 QStringLiteral("the chosen body"));
+  ui.Edit_MBPNumber->setAccessibleName(QStringLiteral("body count"));
+  ui.ComboBox_MBPBodyi->setAccessibleName(QStringLiteral("body to show and edit"));
+
   for (Image* drawing : {ui.Image_TBP, ui.Image_MBP})
     drawing->setAccessibleDescription(
         QStringLiteral("drawing of the bodies; drag a body, its velocity handle or the view"));
