@@ -49,6 +49,7 @@
 
 #include "auto_step_inverse_squares.h"
 #include "auto_step_set_bit_list.h"
+#include "lane_division-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace velmora::HWY_NAMESPACE {
@@ -68,7 +69,7 @@ template <class D, class V>
 HWY_INLINE void InverseSquareParts(D d, V dist, V& x0, V& correction) {
   const auto one = hn::Set(d, 1.0);
 #if HWY_NATIVE_FMA
-  const auto t = hn::Div(one, dist);
+  const auto t = Divide(d, one, dist);
   const auto s = hn::NegMulAdd(t, dist, one);
   x0 = hn::Mul(t, t);
   const auto x0Low = hn::MulSub(t, t, x0);
@@ -76,7 +77,7 @@ HWY_INLINE void InverseSquareParts(D d, V dist, V& x0, V& correction) {
 #else
   const hn::RebindToSigned<D> di;
   const auto leading26Bits = hn::BitCast(d, hn::Set(di, ~((int64_t{1} << 27) - 1)));
-  const auto t = hn::And(hn::Div(one, dist), leading26Bits);
+  const auto t = hn::And(Divide(d, one, dist), leading26Bits);
   const auto dHigh = hn::And(dist, leading26Bits);
   const auto dLow = hn::Sub(dist, dHigh);
   const auto s = hn::Sub(hn::Sub(one, hn::Mul(t, dHigh)), hn::Mul(t, dLow));

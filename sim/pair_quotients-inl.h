@@ -74,6 +74,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "lane_division-inl.h"
+
 HWY_BEFORE_NAMESPACE();
 namespace velmora::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
@@ -141,12 +143,12 @@ template <bool kOneDivision, class D, class M, class... V>
 HWY_INLINE void DivideBySharedDivisor(D d, M suits, hn::Vec<D> c, V&... numerators) {
   if constexpr (kOneDivision && kHasOneDivision) {
     if (hn::AllTrue(d, suits)) {
-      const auto y = hn::Div(hn::Set(d, 1.0), c);
+      const auto y = Divide(d, hn::Set(d, 1.0), c);
       ((numerators = QuotientByReciprocal(numerators, c, y)), ...);
       return;
     }
   }
-  ((numerators = hn::Div(numerators, c)), ...);
+  ((numerators = Divide(d, numerators, c)), ...);
 }
 
 }  // namespace velmora::HWY_NAMESPACE
