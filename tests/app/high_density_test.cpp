@@ -2,7 +2,11 @@
 // device resolution, every stated size and the pointer in logical pixels.
 //
 // The offscreen platform is given two screens, ratio 1 and ratio 2, so that a
-// window can also be moved from one to the other.
+// window can also be moved from one to the other. The dense one reports twice
+// the base DPI, as a desktop scaled to 200 % does, rather than a platform
+// ratio ("dpr"): on Qt 6.8 a window of this platform keeps ratio 1 whatever
+// its screen's "dpr" says, while the scale factor that Qt derives from the
+// DPI applies to screens and windows alike on every Qt 6.
 
 #include <QApplication>
 #include <QDir>
@@ -25,8 +29,8 @@ namespace velmora {
 namespace {
 
 constexpr char kScreens[] = R"({"screens": [
-  {"name": "standard", "x": 0, "y": 0, "width": 1200, "height": 1000, "dpr": 1.0},
-  {"name": "dense", "x": 1200, "y": 0, "width": 2400, "height": 2000, "dpr": 2.0}]})";
+  {"name": "standard", "x": 0, "y": 0, "width": 1200, "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96},
+  {"name": "dense", "x": 1200, "y": 0, "width": 2400, "height": 2000, "logicalDpi": 192, "logicalBaseDpi": 96}]})";
 
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
