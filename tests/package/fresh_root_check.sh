@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The package on a fresh, minimal Debian 12 (mmdebstrap --variant=apt, whose
-# only font is DejaVu): apt-get installs it without recommends, and then
+# The package on a fresh, minimal Debian (12 unless --suite names another
+# release; mmdebstrap --variant=apt, whose only font is DejaVu): apt-get
+# installs it without recommends, and then
 #   - "Liberation Sans", the family the window asks for, must resolve to a
 #     font with Helvetica's metrics, and some font must cover Japanese, both
 #     from packages that the package itself depends on;
@@ -8,8 +9,9 @@
 #     "abc" in the mass field of body 1 and shows its error box; both the
 #     window and the box are saved as screenshots into WORKDIR; closing the box
 #     and then the window (WM_DELETE_WINDOW) ends it with exit code 0.
-#   fresh_root_check.sh path/to/velmora_VERSION_ARCH.deb WORKDIR
-# WORKDIR keeps the root as a tarball, so only the first run builds it.
+#   fresh_root_check.sh [--suite SUITE] path/to/velmora_VERSION_ARCH.deb WORKDIR
+# WORKDIR keeps the root as a tarball, so only the first run builds it; one
+# WORKDIR per suite lets two suites' checks run side by side.
 # Exit code 0 passed, 1 failed, 77 skipped (not root, no mmdebstrap, no way to
 # mount in the root, or no Debian mirror in apt's sources or none reachable).
 set -euo pipefail
@@ -92,9 +94,14 @@ if [ "${1:-}" = "--window" ]; then
   exit 0
 fi
 
-usage="usage: fresh_root_check.sh path/to/velmora.deb WORKDIR | --prepare WORKDIR"
+usage="usage: fresh_root_check.sh [--suite SUITE] path/to/velmora.deb WORKDIR | [--suite SUITE] --prepare WORKDIR"
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
+suite=bookworm
+if [ "${1:-}" = "--suite" ]; then
+  suite=${2:?$usage}
+  shift 2
+fi
 # --prepare only builds the root's tarball, so that a test run can start it
 # early, beside its builds, and check the package later without waiting.
 prepare_only=0
@@ -107,135 +114,18 @@ else
   [ -f "$deb" ] || fail "no such package: $deb"
 fi
 started=$(date +%s)
-[ "$(id -u)" -eq 0 ] || skip "building and entering a Debian root needs root"
-for tool in mmdebstrap chroot mount umount flock timeout dpkg-deb; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (apt-get install mmdebstrap)"
-done
-
-# "URI SUITE" for every enabled binary source in apt's one-line and deb822 lists.
-apt_sources() {
-  local list
-  for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$list" ] || continue
-    sed -e 's/#.*//' -e 's/\[[^]]*\]//' "$list" | awk '$1 == "deb" && NF >= 3 { print $2, $3 }'
-  done
-  for list in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$list" ] || continue
-    awk -v RS= '{
-      types = ""; uris = ""; suites = ""; enabled = "yes"
-      n = split($0, lines, "\n")
-      for (i = 1; i <= n; i++) {
-        if (lines[i] ~ /^[ \t]*#/ || !match(lines[i], /^[A-Za-z-]+:/)) continue
-        key = tolower(substr(lines[i], 1, RLENGTH - 1)); value = substr(lines[i], RLENGTH + 1)
-        if (key == "types") types = value
-        else if (key == "uris") uris = value
-        else if (key == "suites") suites = value
-        else if (key == "enabled") enabled = value
-      }
-      if (types !~ /(^|[ \t])deb([ \t]|$)/ || enabled ~ /no/) next
-      nu = split(uris, u, " "); ns = split(suites, s, " ")
-      for (a = 1; a <= nu; a++) for (b = 1; b <= ns; b++) print u[a], s[b]
-    }' "$list"
-  done
-}
-suite=bookworm
-sources=$(apt_sources)
-mirror=$(awk -v s="$suite" '$2 == s { print $1; exit }' <<<"$sources")
-security=$(awk -v s="$suite-security" '$2 == s { print $1; exit }' <<<"$sources")
-[ -n "$mirror" ] || skip "apt's sources name no mirror for Debian $suite"
-if command -v curl >/dev/null; then
-  curl -fsS -o /dev/null --max-time 20 "$mirror/dists/$suite/InRelease" 2>/dev/null ||
-    skip "the Debian mirror $mirror cannot be reached"
-fi
-
-mkdir -p "$workdir"
-workdir=$(realpath "$workdir")
-# One run at a time per WORKDIR: they share the tarball and the root. What
-# runs in the root does not inherit the lock.
-exec 9>"$workdir/.lock"
-flock -w 1800 9 || fail "another run held $workdir/.lock for 30 minutes"
+# shellcheck source=debian_root.sh
+source "$here/debian_root.sh"
+claim_workdir "$workdir" "$suite"
 rm -f "$workdir"/velmora-*.png
-
 # The test's own tools, none a dependency of the package. Without recommends
 # they bring no font beyond DejaVu; the check below makes sure of it.
-tools=(xvfb xauth xdotool imagemagick python3 fontconfig)
-key=$(printf '%s\n' "$suite" "$mirror" "$security" "${tools[*]}" | sha256sum | cut -c1-12)
-tarball=$workdir/debian-$suite-apt-$key.tar
-root=$workdir/root
-log=$workdir/logs
-rm -rf "$log"
-mkdir -p "$log"
-
-if [ -f "$tarball" ]; then
-  root_origin="cached $(basename "$tarball")"
-else
-  rm -f "$workdir"/debian-"$suite"-apt-*.tar
-  mirrors=("deb $mirror $suite main" "deb $mirror $suite-updates main")
-  [ -z "$security" ] || mirrors+=("deb $security $suite-security main")
-  # The mirror may serve a frozen snapshot whose Release files have expired.
-  # The package lists stay in the tarball so that each run only refreshes them.
-  TMPDIR=$workdir timeout 1800 mmdebstrap --mode=root --variant=apt --format=tar \
-    --include="$(IFS=,; echo "${tools[*]}")" \
-    --aptopt='Acquire::Check-Valid-Until "false"' --aptopt='Acquire::Languages "none"' \
-    --skip=cleanup/apt/lists "$suite" "$tarball.partial" "${mirrors[@]}" >"$log/mmdebstrap.log" 2>&1 9>&- ||
-    { tail -30 "$log/mmdebstrap.log" >&2; rm -f "$tarball.partial"; fail "mmdebstrap could not build the root"; }
-  mv "$tarball.partial" "$tarball"
-  root_origin="built $(basename "$tarball")"
-fi
+root_tarball xvfb xauth xdotool imagemagick python3 fontconfig
 if [ "$prepare_only" -eq 1 ]; then
   echo "Fresh root ready: $root_origin, $(($(date +%s) - started)) s"
   exit 0
 fi
-
-# in_root SECONDS COMMAND...: runs COMMAND in the root with a clean environment.
-in_root() {
-  local seconds=$1
-  shift
-  timeout -k 10 "$seconds" chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@" 9>&-
-}
-
-# Whatever runs inside the root was started by this run or a killed one.
-kill_inside_root() {
-  local proc
-  for proc in $(find /proc -mindepth 2 -maxdepth 2 -name root -lname "$root" 2>/dev/null | cut -d/ -f3); do
-    kill -9 "$proc" 2>/dev/null || true
-  done
-}
-mounts=()
-cleanup() {
-  local i
-  kill_inside_root
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-    umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || echo "could not unmount ${mounts[i]}" >&2
-  done
-  mounts=()
-  return 0
-}
-mounted_under_root() { awk -v r="$root/" 'index($5 "/", r) == 1 { print $5 }' /proc/self/mountinfo; }
-trap cleanup EXIT
-# The root lives in memory: unpacking it and removing it cost no disk work,
-# which other builds on the machine would slow down.
-# Mounts left by a run that was killed (this run holds the lock) go first;
-# nothing is ever removed through a mount.
-kill_inside_root
-for stale in $(mounted_under_root | sort -r); do umount "$stale" || umount -l "$stale" || true; done
-[ -z "$(mounted_under_root)" ] || fail "something is still mounted under $root: $(mounted_under_root | tr '\n' ' ')"
-rm -rf "$root"
-mkdir "$root"
-mount -t tmpfs -o size=4g,mode=755 tmpfs "$root" 2>"$log/mount.log" ||
-  skip "cannot mount in the root here: $(cat "$log/mount.log")"
-mounts+=("$root")
-# The tarball holds the device nodes a root needs; its owners are the root's own.
-tar --numeric-owner -xf "$tarball" -C "$root"
-rm -f "$root/etc/resolv.conf"
-cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-mount -t proc proc "$root/proc"
-mounts+=("$root/proc")
-mkdir -p "$root/dev/shm"
-mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
-mounts+=("$root/dev/shm")
-in_root 10 sh -c ': >/dev/null' || fail "/dev/null does not work in the root"
+enter_root 4g
 root_ready=$(date +%s)
 
 # The families that stand in for Helvetica by metric: Liberation Sans, or
@@ -306,7 +196,7 @@ elif [ "$status" -ne 0 ]; then
 fi
 window_done=$(date +%s)
 
-cleanup
+leave_root
 rmdir "$root" || problems+=("$root is still in use")
 shots=("$workdir"/velmora-*.png)
 [ -e "${shots[0]}" ] && echo "Screenshots: ${shots[*]}"
