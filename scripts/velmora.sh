@@ -6,6 +6,11 @@
 #   scripts/velmora.sh bench        build and run the benchmarks (arguments go to Google Benchmark)
 #   scripts/velmora.sh package      build the Debian package (build/package/velmora_*.deb)
 #   scripts/velmora.sh screenshots  take the README's pictures of the real program (docs/*.png)
+#   scripts/velmora.sh test-release the Release build and tests, arm64 under QEMU, the package
+#   scripts/velmora.sh test-fresh-debian [SUITE]
+#                                   test-release in a fresh root of another Debian release
+#                                   (trixie, Debian 13, unless named), its package installed
+#                                   into a minimal one
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -40,6 +45,17 @@ install_arm64() {
     $sudo dpkg --add-architecture arm64
   fi
   install_packages g++-aarch64-linux-gnu qemu-user-static libhwy-dev:arm64 libgtest-dev:arm64
+}
+
+# The arm64 build and tests under QEMU, or a word that the Release tests ran
+# natively on an arm64 machine.
+arm64_tests() {
+  if [ "$(dpkg --print-architecture)" = arm64 ]; then
+    echo "This machine is arm64: the Release tests above ran there natively, no emulation needed."
+  else
+    timed "arm64 packages" install_arm64
+    timed "arm64 build and tests under QEMU" test_preset arm64
+  fi
 }
 
 # build_preset NAME [LAUNCHER...]: configures and builds with the preset NAME.
@@ -89,29 +105,39 @@ skippable() {
   [ "$status" -eq 0 ] || [ "$status" -eq 77 ]
 }
 
+# The Debian releases whose minimal roots the package is installed into: the
+# one the package is built on and the current stable release.
+fresh_suites=(bookworm trixie)
 # A minimal Debian root for the fresh-root check takes minutes to build, mostly
-# downloading and unpacking: it is built in the background, beside the builds.
-fresh_root="$build/fresh-root"
-fresh_root_pid=""
-prepare_fresh_root() {
-  mkdir -p "$fresh_root"
-  # In a process group of its own, so that clean_up can stop it with mmdebstrap.
-  setsid "$root/tests/package/fresh_root_check.sh" --prepare "$fresh_root" >"$fresh_root/prepare.log" 2>&1 &
-  fresh_root_pid=$!
+# downloading and unpacking: each is built in the background, beside the builds.
+declare -A fresh_root_pids=()
+prepare_fresh_roots() {
+  local suite dir
+  for suite in "${fresh_suites[@]}"; do
+    dir="$build/fresh-root-$suite"
+    mkdir -p "$dir"
+    # In a process group of its own, so that clean_up can stop it with mmdebstrap.
+    setsid "$root/tests/package/fresh_root_check.sh" --suite "$suite" --prepare "$dir" >"$dir/prepare.log" 2>&1 &
+    fresh_root_pids[$suite]=$!
+  done
 }
 
 # The package installed here (started, closed, removed), judged by lintian,
-# and installed on the fresh root without recommends.
+# and installed on each fresh root without recommends.
 check_package() {
   make_package
   "$root/tests/package/install_check.sh" "$deb"
   skippable "$root/tests/package/lintian_check.sh" "$deb"
-  local status=0
-  wait "$fresh_root_pid" || status=$?
-  fresh_root_pid=""
-  cat "$fresh_root/prepare.log"
-  [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || return 1
-  skippable "$root/tests/package/fresh_root_check.sh" "$deb" "$fresh_root"
+  local suite dir status
+  for suite in "${fresh_suites[@]}"; do
+    dir="$build/fresh-root-$suite"
+    status=0
+    wait "${fresh_root_pids[$suite]}" || status=$?
+    unset "fresh_root_pids[$suite]"
+    cat "$dir/prepare.log"
+    [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || return 1
+    skippable "$root/tests/package/fresh_root_check.sh" --suite "$suite" "$deb" "$dir"
+  done
 }
 
 # GCC's ThreadSanitizer needs its shadow memory at fixed addresses, which a
@@ -169,7 +195,8 @@ finish_fuzzing() {
 # Whatever the test command leaves behind when it ends, also on a failure.
 clean_up() {
   restore_rnd_bits
-  [ -z "$fresh_root_pid" ] || kill -- "-$fresh_root_pid" 2>/dev/null || true
+  local pid
+  for pid in "${fresh_root_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
   [ -z "$fuzz_pid" ] || kill "$fuzz_pid" 2>/dev/null || true
 }
 
@@ -187,20 +214,27 @@ case "${1:-}" in
   test)
     trap clean_up EXIT
     timed "Packages" install_packages "${packages[@]}"
-    prepare_fresh_root
+    prepare_fresh_roots
     timed "Release build and tests" test_preset release
     timed "Package checks (install, lintian, fresh root)" check_package
     start_fuzzing
     timed "Sanitizer build and tests (ASan, UBSan)" test_preset asan
     finish_fuzzing
     timed "ThreadSanitizer build and tests" thread_sanitized_tests
-    if [ "$(dpkg --print-architecture)" = arm64 ]; then
-      echo "This machine is arm64: the Release tests above ran there natively, no emulation needed."
-    else
-      timed "arm64 packages" install_arm64
-      timed "arm64 build and tests under QEMU" test_preset arm64
-    fi
+    arm64_tests
     echo "== Total: $((SECONDS - total_start)) s"
+    ;;
+  test-release)
+    timed "Packages" install_packages "${packages[@]}"
+    timed "Release build and tests" test_preset release
+    arm64_tests
+    timed "Package" make_package
+    echo "== Total: $((SECONDS - total_start)) s"
+    ;;
+  test-fresh-debian)
+    install_packages mmdebstrap git curl
+    suite=${2:-trixie}
+    exec "$root/tests/package/release_in_fresh_root.sh" "$suite" "$build/fresh-debian-$suite"
     ;;
   bench)
     install_packages "${packages[@]}"
@@ -218,7 +252,7 @@ case "${1:-}" in
     "$root/scripts/take_screenshots.sh" "$build/app/velmora" "$root/docs"
     ;;
   *)
-    echo "usage: $0 run|test|bench|package|screenshots" >&2
+    echo "usage: $0 run|test|bench|package|screenshots|test-release|test-fresh-debian [SUITE]" >&2
     exit 2
     ;;
 esac
