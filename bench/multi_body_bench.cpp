@@ -45,7 +45,7 @@ void BenchDerivative(benchmark::State& state, DerivativeFunc derivative) {
   CountPairs(state, n);
 }
 
-// The stated form with its three N x N matrices, a competent scalar loop, and
+// The stated form with its four N x N matrices, a competent scalar loop, and
 // the fast derivative (which records the distances, as the stated one does).
 void MultiBodyDerivative_Literal(benchmark::State& state) { BenchDerivative(state, LiteralMultiBodyDerivative); }
 void MultiBodyDerivative_PlainLoop(benchmark::State& state) { BenchDerivative(state, PlainMultiBodyDerivative); }
