@@ -62,7 +62,7 @@ void Resize(MultiBodyModel& model, int n);
 void MultiBodyDerivative(void* model, double t, const double* y, double* dydt);
 
 /// Step = StepCoef / (sum over pairs of Distance^-2, in pair order). On a
-/// floating-point error Step holds the sum.
+/// floating-point error Step keeps its value.
 void MultiBodyAutoStep(MultiBodyModel& model);
 
 /// One Runge-Kutta step from State with the fixed or adaptive bookkeeping.

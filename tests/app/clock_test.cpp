@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -337,6 +338,75 @@ TEST_F(FormTest, AnOverflowInTheStepsResultKeepsTheStepAndIsNamedAsTheIntegratio
                          "integration step).");
     EXPECT_EQ(tab.step->text().toStdString(), "1");
     EXPECT_EQ(tab.run->text().toStdString(), "Active");
+  }
+}
+
+// A failed adaptive rule leaves the step the failed step was taken with: the
+// step field and the model keep 0.0025, and with auto step off the bodies
+// move on with it.
+TEST_F(FormTest, AFailedAdaptiveRuleKeepsTheStep) {
+  TForm_Velmora& f = *form;
+  struct Tab {
+    const double& modelStep;
+    QLineEdit* step;
+    QLineEdit* stepCoef;
+    QCheckBox* autoStep;
+    QPushButton* run;
+  };
+  const Tab three{f.ThreeBodyModel.Step, f.Edit_TBPStep, f.Edit_TBPStepCoef, f.CheckBox_TBPAutoStep, f.Button_TBPAnim};
+  const Tab multi{f.MultiBodyModel.Step, f.Edit_MBPStep, f.Edit_MBPStepCoef, f.CheckBox_MBPAutoStep, f.Button_MBPAnim};
+  const char* const overflow =
+      "A value grew too large for a floating point number (floating point overflow in the adaptive step rule).";
+  struct Case {
+    const char* name;
+    const Tab& tab;
+    std::function<void()> place;         // the bodies, with auto step still off
+    const char* stepCoef;                // typed once auto step is on
+    std::function<double()> coordinate;  // of a body that moves
+    const char* message;
+  } const cases[] = {
+      {"multi-body, one body: no pair", multi,
+       [&f] {
+         Type(f.Edit_MBPNumber, "1");
+         Type(f.Edit_MBPVeliy, "1");
+       },
+       "0.025", [&f] { return f.MultiBodyModel.State[1]; },
+       "No pair of bodies is near enough to set the adaptive step: one body alone, or all too far apart (floating "
+       "point division by zero in the adaptive step rule)."},
+      {"multi-body, two bodies 100 apart", multi,
+       [&f] {
+         Type(f.Edit_MBPNumber, "2");
+         f.ComboBox_MBPBodyi->setCurrentIndex(1);  // "body #2"
+         Type(f.Edit_MBPPosix, "100");
+       },
+       "1e308", [&f] { return f.MultiBodyModel.State[3]; }, overflow},
+      {"three-body, bodies some 100 apart", three,
+       [&f] {
+         Type(f.Edit_TBPPos1x, "-50");
+         Type(f.Edit_TBPPos2x, "50");
+         Type(f.Edit_TBPPos3y, "75");
+       },
+       "1e308", [&f] { return f.ThreeBodyModel.State[1]; }, overflow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.place();
+    Click(c.tab.autoStep);
+    Type(c.tab.stepCoef, c.stepCoef);
+    errors.clear();
+    Click(c.tab.run);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 5000));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], c.message);
+    EXPECT_EQ(c.tab.step->text().toStdString(), "0.0025");
+    EXPECT_EQ(c.tab.modelStep, 0.0025);
+
+    Click(c.tab.autoStep);
+    const double before = c.coordinate();
+    Click(c.tab.run);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.coordinate() != before; }, 5000)) << "the body never moves";
+    Click(c.tab.run);
+    EXPECT_EQ(errors.size(), 1u);
   }
 }
 

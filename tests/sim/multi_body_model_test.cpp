@@ -252,7 +252,7 @@ TEST(MultiBodyModel, AnOverflowInTheStepsResultEndsTheStepBeforeTheAdaptiveRule)
   }
 }
 
-TEST(MultiBodyModel, OneBodyFailsTheAdaptiveRuleWithStepLeftAtZero) {
+TEST(MultiBodyModel, OneBodyFailsTheAdaptiveRuleAndKeepsItsStep) {
   for (double stepCoef : {0.025, 0.0}) {
     SCOPED_TRACE("StepCoef " + std::to_string(stepCoef));
     MultiBodyModel model;
@@ -263,18 +263,22 @@ TEST(MultiBodyModel, OneBodyFailsTheAdaptiveRuleWithStepLeftAtZero) {
     const std::vector<double> state = Copy(model.State, 4);
 
     EXPECT_THROW(Advance(model), FloatingPointError);
-    EXPECT_EQ(model.Step, 0.0);
+    EXPECT_EQ(model.Step, 0.0025);
     EXPECT_EQ(model.Time, 0.0025);
     EXPECT_EQ(model.StepCount, 0);
     EXPECT_EQ(Copy(model.State, 4), state);
     EXPECT_DOUBLE_EQ(model.NextState[0], 2.0 * 0.0025);  // the step was taken
-    EXPECT_EQ(model.NextState[2], 2.0);
 
-    // With Step at 0 every further step fails the same way without moving.
+    // Every further adaptive step fails the same way, with the same step.
     EXPECT_THROW(Advance(model), FloatingPointError);
-    EXPECT_EQ(model.Time, 0.0025);
-    EXPECT_EQ(model.NextState[0], 0.0);
-    EXPECT_EQ(model.StepCount, 0);
+    EXPECT_EQ(model.Step, 0.0025);
+    EXPECT_EQ(model.Time, 0.005);
+    EXPECT_EQ(Copy(model.State, 4), state);
+
+    // With auto step off the body moves on with that step.
+    model.AutoStep = 0;
+    Advance(model);
+    EXPECT_DOUBLE_EQ(model.State[0], 2.0 * 0.0025);
   }
 }
 
