@@ -103,20 +103,20 @@ void PrepareView(ViewTransform& view, int width, int height, Point2D worldTopLef
   view.SetWorldRect(worldTopLeft, worldBottomRight);
 }
 
-void DrawThreeBodyScene(ThreeBodyModel& model, ViewTransform& view) {
+void DrawThreeBodyScene(const ThreeBodyModel& model, ViewState& state, ViewTransform& view) {
   static constexpr Colour kColours[ThreeBodyModel::kBodies] = {clRed, clLime, clBlue};
-  const SceneBodies bodies{ThreeBodyModel::kBodies, model.Mass,       model.State,
-                           model.BodyScreen,       model.HandleScreen, kColours};
-  DrawScene(bodies, view, model.ViewTopLeft, model.ViewBottomRight);
+  const SceneBodies bodies{ThreeBodyModel::kBodies,  model.Mass,  model.State, state.BodyScreen.data(),
+                           state.HandleScreen.data(), kColours};
+  DrawScene(bodies, view, state.ViewTopLeft, state.ViewBottomRight);
 }
 
-void DrawMultiBodyScene(MultiBodyModel& model, ViewTransform& view) {
+void DrawMultiBodyScene(const MultiBodyModel& model, ViewState& state, ViewTransform& view) {
   // Frames are drawn on the user-interface thread; one table per thread keeps
   // any other drawing thread from sharing it.
   thread_local BodyColourTable colours;
-  const SceneBodies bodies{model.Count,      model.Mass,         model.State,
-                           model.BodyScreen, model.HandleScreen, colours.For(model.Count).data()};
-  DrawScene(bodies, view, model.ViewTopLeft, model.ViewBottomRight);
+  const SceneBodies bodies{model.Count,               model.Mass,  model.State, state.BodyScreen.data(),
+                           state.HandleScreen.data(), colours.For(model.Count).data()};
+  DrawScene(bodies, view, state.ViewTopLeft, state.ViewBottomRight);
 }
 
 }  // namespace velmora

@@ -46,8 +46,8 @@ TEST_F(FormTest, RunningTicksDrawThenStepAndStoppingShowsTheState) {
   std::copy(std::begin(replay.InitialState), std::end(replay.InitialState), replay.State);
   for (int i = 0; i < steps - 1; ++i) Advance(replay);
   const Point2D drawn = Mapped(f.ThreeBodyView, replay.State[0], replay.State[1]);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, drawn.x);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].y, drawn.y);
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[0].x, drawn.x);
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[0].y, drawn.y);
 }
 
 TEST_F(FormTest, TwoPressesWithoutATickTakeNoStepButRefreshTheFields) {
@@ -80,7 +80,7 @@ TEST_F(FormTest, ResetWhileRunningJumpsToTheSnapshotAndRedrawsAtOnce) {
   EXPECT_TRUE(std::equal(std::begin(f.ThreeBodyModel.State), std::end(f.ThreeBodyModel.State),
                          std::begin(f.ThreeBodyModel.InitialState)));
   const Point2D snapshot = Mapped(f.ThreeBodyView, -0.5, 0.0);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, snapshot.x);
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[0].x, snapshot.x);
   EXPECT_EQ(f.Edit_TBPPos1x->text(), "-0.5");
   EXPECT_TRUE(f.Timer_TBP->Enabled()) << "Reset neither starts nor stops the clock";
   f.Timer_TBP->blockSignals(false);
@@ -90,12 +90,12 @@ TEST_F(FormTest, ResetWithoutSenderRestoresButDrawsNothing) {
   TForm_Velmora& f = *form;
   f.ThreeBodyModel.State[0] = 0.25;
   f.Timer_TBPTimer(f.Button_TBPAdjust);
-  const Point2D drawn = f.ThreeBodyModel.BodyScreen[0];
+  const Point2D drawn = f.ThreeBodyViewState.BodyScreen[0];
   f.ThreeBodyModel.StepCount = 7;
   f.Button_TBPResetClick(nullptr);
   EXPECT_EQ(f.ThreeBodyModel.State[0], -0.5);
   EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, drawn.x);
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[0].x, drawn.x);
 }
 
 TEST_F(FormTest, StepCoefficientAndWaitFieldsTakeTheTypedValue) {
@@ -202,20 +202,20 @@ TEST_F(FormTest, AdjustRedrawsOnlyWhileTheClockIsStopped) {
   TForm_Velmora& f = *form;
   f.ThreeBodyModel.State[0] = -3.0;  // bodies now span x -3 .. 0.5, y 0 .. 0.75
   Click(f.Button_TBPAdjust);
-  EXPECT_EQ(f.ThreeBodyModel.ViewTopLeft.x, -3.875);
-  EXPECT_EQ(f.ThreeBodyModel.ViewTopLeft.y, 3.0);
-  EXPECT_EQ(f.ThreeBodyModel.ViewBottomRight.x, 1.375);
+  EXPECT_EQ(f.ThreeBodyViewState.ViewTopLeft.x, -3.875);
+  EXPECT_EQ(f.ThreeBodyViewState.ViewTopLeft.y, 3.0);
+  EXPECT_EQ(f.ThreeBodyViewState.ViewBottomRight.x, 1.375);
   const Point2D redrawn = Mapped(f.ThreeBodyView, -3.0, 0.0);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, redrawn.x);
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[0].x, redrawn.x);
   EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
 
   Click(f.Button_TBPAnim);
   f.Timer_TBP->blockSignals(true);
-  const Point2D before = f.ThreeBodyModel.BodyScreen[0];
+  const Point2D before = f.ThreeBodyViewState.BodyScreen[0];
   f.ThreeBodyModel.State[0] = 3.0;
   Click(f.Button_TBPAdjust);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, before.x) << "the next tick draws the new view";
-  EXPECT_NEAR(f.ThreeBodyModel.ViewBottomRight.x, 3.775, 1e-3);  // x -0.1 .. 3: centre 1.45, side 4.65
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[0].x, before.x) << "the next tick draws the new view";
+  EXPECT_NEAR(f.ThreeBodyViewState.ViewBottomRight.x, 3.775, 1e-3);  // x -0.1 .. 3: centre 1.45, side 4.65
   f.Timer_TBP->blockSignals(false);
 }
 
@@ -226,7 +226,7 @@ TEST_F(FormTest, APanelResizeRedrawsWithoutAStep) {
   EXPECT_EQ(f.ThreeBodyBitmap->size(), f.Panel_TBPAnim->size());
   EXPECT_EQ(f.Image_TBP->Picture().size(), f.Panel_TBPAnim->size());
   const Point2D centre = Mapped(f.ThreeBodyView, -0.5, 0.0);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, centre.x);
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[0].x, centre.x);
   EXPECT_EQ(f.ThreeBodyView.ScreenBottomRight.y - f.ThreeBodyView.ScreenTopLeft.y,
             std::min(f.Image_TBP->width(), f.Image_TBP->height()));
   EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
@@ -255,8 +255,8 @@ TEST_F(FormTest, FarAwayBodiesHugeDiscsAndZeroSizedAreasDrawWithoutError) {
 
 TEST_F(FormTest, AdjustOnBodiesTooFarApartShowsOneErrorAndKeepsTheView) {
   TForm_Velmora& f = *form;
-  const Point2D topLeft = f.ThreeBodyModel.ViewTopLeft, bottomRight = f.ThreeBodyModel.ViewBottomRight;
-  const Point2D drawn = f.ThreeBodyModel.BodyScreen[2];
+  const Point2D topLeft = f.ThreeBodyViewState.ViewTopLeft, bottomRight = f.ThreeBodyViewState.ViewBottomRight;
+  const Point2D drawn = f.ThreeBodyViewState.BodyScreen[2];
   Type(f.Edit_TBPPos1x, "-1e308");
   Type(f.Edit_TBPPos2x, "1e308");
   ASSERT_TRUE(errors.empty());
@@ -265,11 +265,11 @@ TEST_F(FormTest, AdjustOnBodiesTooFarApartShowsOneErrorAndKeepsTheView) {
   EXPECT_EQ(errors[0],
             "A value grew too large for a floating point number (floating point overflow in fitting the view around the "
             "bodies).");
-  EXPECT_EQ(f.ThreeBodyModel.ViewTopLeft.x, topLeft.x);
-  EXPECT_EQ(f.ThreeBodyModel.ViewTopLeft.y, topLeft.y);
-  EXPECT_EQ(f.ThreeBodyModel.ViewBottomRight.x, bottomRight.x);
-  EXPECT_EQ(f.ThreeBodyModel.ViewBottomRight.y, bottomRight.y);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[2].x, drawn.x) << "body 3 is still drawn where the old view puts it";
+  EXPECT_EQ(f.ThreeBodyViewState.ViewTopLeft.x, topLeft.x);
+  EXPECT_EQ(f.ThreeBodyViewState.ViewTopLeft.y, topLeft.y);
+  EXPECT_EQ(f.ThreeBodyViewState.ViewBottomRight.x, bottomRight.x);
+  EXPECT_EQ(f.ThreeBodyViewState.ViewBottomRight.y, bottomRight.y);
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[2].x, drawn.x) << "body 3 is still drawn where the old view puts it";
 }
 
 // The error box says what went wrong in the step.

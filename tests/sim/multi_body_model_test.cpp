@@ -35,10 +35,6 @@ void ExpectDefaultBodies(const MultiBodyModel& model, int n) {
     EXPECT_EQ(model.InitialState[2 * i + 1], 0.0);
     EXPECT_EQ(model.InitialState[2 * (n + i)], 0.0);
     EXPECT_EQ(model.InitialState[2 * (n + i) + 1], 0.25 * i);
-    EXPECT_EQ(model.BodyScreen[i].x, 0.0);
-    EXPECT_EQ(model.BodyScreen[i].y, 0.0);
-    EXPECT_EQ(model.HandleScreen[i].x, 0.0);
-    EXPECT_EQ(model.HandleScreen[i].y, 0.0);
   }
 }
 
@@ -48,8 +44,6 @@ void EditEveryBody(MultiBodyModel& model) {
     model.Mass[i] = 7.0;
     model.InitialState[2 * i] = -3.0;
     model.InitialState[2 * (model.Count + i) + 1] = 9.0;
-    model.BodyScreen[i].Set(11.0, 12.0);
-    model.HandleScreen[i].Set(13.0, 14.0);
   }
 }
 
@@ -61,14 +55,11 @@ TEST(MultiBodyModel, StartsWithoutBodies) {
   EXPECT_EQ(model.InitialState, nullptr);
   EXPECT_EQ(model.State, nullptr);
   EXPECT_EQ(model.NextState, nullptr);
-  EXPECT_EQ(model.BodyScreen, nullptr);
-  EXPECT_EQ(model.HandleScreen, nullptr);
   EXPECT_EQ(model.Step, 0.0025);
   EXPECT_EQ(model.StepCoef, 0.025);
   EXPECT_EQ(model.AutoStep, 0);
   EXPECT_EQ(model.StepCount, 0);
   EXPECT_EQ(model.Time, 0.0);
-  EXPECT_EQ(model.DragTarget, -1);
 }
 
 TEST(MultiBodyModel, ResizeGivesEveryBodyItsDefaultsAlsoForTheSameOrALargerCount) {
