@@ -1,8 +1,10 @@
 #include "scene_drawing.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "canvas.h"
+#include "canvas_coordinates.h"
 #include "hue_colour.h"
 
 namespace velmora {
@@ -21,20 +23,6 @@ struct SceneBodies {
   Point2D* handleScreen;
   const Colour* colour;  // of body i at i, for the disc's brush and the line's pen
 };
-
-// Pixel coordinates are bounded before they are truncated: a body far outside
-// the view (or a degenerate view) can map beyond int, or to inf or NaN, and
-// converting those is undefined. No canvas is 2^28 pixels wide, so anything
-// beyond lies off the canvas; the bound also keeps the sum or difference of
-// two coordinates within int for the canvas. NaN goes to the upper bound.
-constexpr double kPixelLimit = 1 << 28;
-
-int ToPixel(double coordinate) {
-  // Comparisons rather than fmin and fmax, which are calls on this target.
-  if (!(coordinate < kPixelLimit)) return static_cast<int>(kPixelLimit);
-  if (coordinate < -kPixelLimit) return -static_cast<int>(kPixelLimit);
-  return static_cast<int>(coordinate);  // truncation toward zero
-}
 
 /// Whether the span [a, b] (in either order) misses [0, size].
 bool MissesRange(int a, int b, int size) { return std::max(a, b) < 0 || std::min(a, b) > size; }
@@ -57,8 +45,11 @@ void DrawDiscs(Canvas& canvas, const SceneBodies& bodies, int width, int height)
 void DrawHandleLines(Canvas& canvas, const SceneBodies& bodies, int width, int height) {
   canvas.SetPenStyle(PenStyle::psSolid);
   for (int i = 0; i < bodies.count; ++i) {
-    const int x1 = ToPixel(bodies.bodyScreen[i].x), y1 = ToPixel(bodies.bodyScreen[i].y);
-    const int x2 = ToPixel(bodies.handleScreen[i].x), y2 = ToPixel(bodies.handleScreen[i].y);
+    const std::optional<Segment> line = ClipToPixelLimit({bodies.bodyScreen[i], bodies.handleScreen[i]});
+    if (!line) continue;
+    // Within the bound but for rounding, which ToPixel takes care of.
+    const int x1 = ToPixel(line->from.x), y1 = ToPixel(line->from.y);
+    const int x2 = ToPixel(line->to.x), y2 = ToPixel(line->to.y);
     if (MissesRange(x1, x2, width) || MissesRange(y1, y2, height)) continue;
     canvas.SetPenColour(bodies.colour[i]);
     canvas.MoveTo(x1, y1);

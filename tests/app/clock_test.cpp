@@ -253,6 +253,25 @@ TEST_F(FormTest, FarAwayBodiesHugeDiscsAndZeroSizedAreasDrawWithoutError) {
   EXPECT_EQ(f.ThreeBodyBitmap->size(), f.Panel_TBPAnim->size());
 }
 
+// Body 2 moving with (1e7, 1e6) has its handle some 3e8 pixels off to the
+// left: its line still leaves the picture's left edge where its direction
+// points, a tenth of the body's distance from that edge below the body (near
+// y = 357 at the start size).
+TEST_F(FormTest, AFarHandleLineLeavesThePictureWhereItsDirectionPoints) {
+  TForm_Velmora& f = *form;
+  Type(f.Edit_TBPVel2x, "1e7");
+  Type(f.Edit_TBPVel2y, "1e6");
+  const Point2D body = f.ThreeBodyViewState.BodyScreen[1];
+  const double leaves = body.y + body.x / 10;
+  const QImage& picture = f.Image_TBP->Picture();
+  const double ratio = picture.devicePixelRatio();
+  std::vector<int> rows;  // of the left column in body 2's colour
+  for (int y = 0; y < picture.height(); ++y)
+    if (picture.pixelColor(0, y) == QColor(0, 255, 0)) rows.push_back(y);
+  ASSERT_FALSE(rows.empty()) << "the line must reach the left edge";
+  for (int y : rows) EXPECT_NEAR(y / ratio, leaves, 1.5);
+}
+
 TEST_F(FormTest, AdjustOnBodiesTooFarApartShowsOneErrorAndKeepsTheView) {
   TForm_Velmora& f = *form;
   const Point2D topLeft = f.ThreeBodyViewState.ViewTopLeft, bottomRight = f.ThreeBodyViewState.ViewBottomRight;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -275,6 +276,46 @@ TEST(SceneDrawing, ShapesReachingFarOffTheImageAreStillPainted) {
   ASSERT_EQ(std::sscanf(lines[0].c_str(), "line %d %d", &x, &y), 2);
   EXPECT_EQ(x, 150);
   EXPECT_GT(y, 300);
+}
+
+// A handle line far off the picture is clipped on its own line: where it
+// crosses the picture does not depend on how far beyond it its ends lie.
+// One world unit per pixel, y up: body (x, y) lands on (x, 100 - y) and its
+// handle v / 7 away, (-vx / 7, vy / 7) in pixels.
+TEST(SceneDrawing, HandleLinesKeepTheirDirectionFarOffThePicture) {
+  const struct {
+    const char* name;
+    Point2D position, velocity;
+    Point2D through;  // a pixel of the picture the line passes through
+  } cases[] = {
+      // Pixels (50, 50) to (50 - 1e9, 50 + 1e8): the left edge at y = 55.
+      {"the handle far off the left edge", {50, 50}, {7e9, 7e8}, {0, 55}},
+      // Pixels (-1e9, 40) to (3e9, 80): the left edge at y = 50.
+      {"both ends far off, on opposite sides", {-1e9, 60}, {-2.8e10, 280}, {0, 50}},
+      // Pixels (30, -2e9) to (70, 6e9): the top edge at x = 40.
+      {"steep, both ends far off", {30, 100 + 2e9}, {-280, 5.6e10}, {40, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [model, state] = FittedThreeBodies();
+    state.ViewTopLeft.Set(0, 100);
+    state.ViewBottomRight.Set(100, 0);
+    model.State[0] = c.position.x;
+    model.State[1] = c.position.y;
+    model.State[6] = c.velocity.x;
+    model.State[7] = c.velocity.y;
+    const Calls calls = DrawThree(model, state, 100, 100);
+    const Calls moves = Starting(calls, "move"), lines = Starting(calls, "line");
+    ASSERT_FALSE(lines.empty());
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_EQ(std::sscanf(moves[0].c_str(), "move %d %d", &x1, &y1), 2);
+    ASSERT_EQ(std::sscanf(lines[0].c_str(), "line %d %d", &x2, &y2), 2);
+    // The distance of the pixel from the line drawn; the old per-coordinate
+    // bound put it more than ten pixels away in every case.
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double distance = std::abs(dx * (c.through.y - y1) - dy * (c.through.x - x1)) / std::hypot(dx, dy);
+    EXPECT_LT(distance, 1.0) << moves[0] << ", " << lines[0];  // ends truncated to whole pixels
+  }
 }
 
 }  // namespace velmora
