@@ -1,9 +1,6 @@
 #include "view_state.h"
 
 #include <new>
-#include <utility>
-
-#include "multi_body_memory.h"
 
 namespace velmora {
 
