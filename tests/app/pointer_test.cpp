@@ -52,8 +52,8 @@ struct Tab {
 };
 
 Tab<ThreeBodyModel> ThreeBodyTab(TForm_Velmora& f) {
-  return {"three-body", f.ThreeBodyModel, f.ThreeBodyViewState, f.ThreeBodyView, f.Image_TBP, f.Button_TBPAnim, f.Button_TBPReset,
-          f.Edit_TBPWait};
+  return {"three-body", f.ThreeBodyModel, f.ThreeBodyViewState, f.ThreeBodyView, f.Image_TBP,
+          f.Button_TBPAnim, f.Button_TBPReset, f.Edit_TBPWait};
 }
 
 /// Brings the multi-body tab to the front; its first drawing comes with the
@@ -62,8 +62,8 @@ Tab<MultiBodyModel> MultiBodyTab(TForm_Velmora& f) {
   f.PageControl_Velmora->setCurrentIndex(1);
   const bool drawn = QTest::qWaitFor([&] { return f.MultiBodyViewState.BodyScreen[1].x != 0.0; }, 5000);
   EXPECT_TRUE(drawn) << "the multi-body tab was never drawn";
-  return {"multi-body", f.MultiBodyModel, f.MultiBodyViewState, f.MultiBodyView, f.Image_MBP, f.Button_MBPAnim, f.Button_MBPReset,
-          f.Edit_MBPWait};
+  return {"multi-body", f.MultiBodyModel, f.MultiBodyViewState, f.MultiBodyView, f.Image_MBP,
+          f.Button_MBPAnim, f.Button_MBPReset, f.Edit_MBPWait};
 }
 
 QPoint Pixel(const Point2D& p) { return {static_cast<int>(std::trunc(p.x)), static_cast<int>(std::trunc(p.y))}; }

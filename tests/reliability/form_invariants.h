@@ -79,7 +79,8 @@ inline std::string BrokenInvariant(const TForm_Velmora& f) {
       m.NextState == nullptr)
     return "multi-body array missing with Count " + std::to_string(n);
   const ViewState& screen = f.MultiBodyViewState;
-  if (screen.BodyScreen.size() != static_cast<std::size_t>(n) || screen.HandleScreen.size() != static_cast<std::size_t>(n))
+  const auto bodies = static_cast<std::size_t>(n);
+  if (screen.BodyScreen.size() != bodies || screen.HandleScreen.size() != bodies)
     return "multi-body screen positions for " + std::to_string(screen.BodyScreen.size()) + " and " +
            std::to_string(screen.HandleScreen.size()) + " bodies with Count " + std::to_string(n);
   const QComboBox* selector = f.ComboBox_MBPBodyi;

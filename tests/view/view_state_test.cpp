@@ -94,7 +94,9 @@ TEST(ViewState, ResizeGivesEveryBodyAZeroScreenPositionAndKeepsTheView) {
 
 // The smallest count whose memory, the record's included, exceeds the bound.
 std::int64_t FirstCountAboveTheBoundWithTheView() {
-  const auto fits = [](std::int64_t n) { return *MultiBodyBytes(n, ViewState::kBytesPerBody) <= MultiBodyMemoryBound(); };
+  const auto fits = [](std::int64_t n) {
+    return *MultiBodyBytes(n, ViewState::kBytesPerBody) <= MultiBodyMemoryBound();
+  };
   std::int64_t above = 1;
   while (fits(above)) above *= 2;
   for (std::int64_t step = above / 2; step > 0; step /= 2)
