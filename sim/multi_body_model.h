@@ -51,8 +51,8 @@ class BodyCountRefused : public std::runtime_error {
 void CheckBodyCount(std::int64_t n, std::uint64_t bytesPerBodyAbove = 0);
 
 /// Gives the model n bodies, each with its default mass, position and velocity
-/// in InitialState. State and NextState hold no defined values until Reset. A refused count leaves the
-/// model exactly as it was.
+/// in InitialState. State and NextState hold no defined values until Reset. A
+/// refused count leaves the model exactly as it was.
 void Resize(MultiBodyModel& model, int n);
 
 /// Derivative of the 4N state (t is ignored); records the pair distances.
