@@ -73,12 +73,12 @@ TForm_Velmora::TForm_Velmora(QWidget* owner) : QMainWindow(owner) {
   Timer_MBP->setObjectName("Timer_MBP");
 
   threeBodyTab_ = std::make_unique<SimulationTab<velmora::ThreeBodyModel>>(
-      ThreeBodyModel, ThreeBodyView,
+      ThreeBodyModel, ThreeBodyViewState, ThreeBodyView,
       RunControls{Timer_TBP, Button_TBPAnim, Edit_TBPStep, Edit_TBPStepCoef, Edit_TBPWait,
                   CheckBox_TBPAutoStep});
   threeBodyTab_->refreshBodyFields = [this](QObject*) { RefreshThreeBodyFields(); };
   multiBodyTab_ = std::make_unique<SimulationTab<velmora::MultiBodyModel>>(
-      MultiBodyModel, MultiBodyView,
+      MultiBodyModel, MultiBodyViewState, MultiBodyView,
       RunControls{Timer_MBP, Button_MBPAnim, Edit_MBPStep, Edit_MBPStepCoef, Edit_MBPWait,
                   CheckBox_MBPAutoStep});
   multiBodyTab_->refreshBodyFields = [this](QObject* sender) { ComboBox_MBPBodyiChange(sender); };
@@ -254,12 +254,12 @@ void TForm_Velmora::Edit_MBPNumberReturnPressed(QObject* Sender) {
     return;
   }
   // Everything that can be refused is settled before anything changes.
-  velmora::CheckBodyCount(n);
+  velmora::CheckBodyCount(n, velmora::ViewState::kBytesPerBody);
   QStringList entries;
   entries.reserve(n + 1);
   for (std::int32_t k = 1; k <= n; ++k) entries.append(QStringLiteral("body #%1").arg(k));
   entries.append(QStringLiteral("body #*"));
-  velmora::Resize(MultiBodyModel, n);
+  velmora::Resize(MultiBodyModel, MultiBodyViewState, n);
   // No drag target may name a body of the system just replaced.
   multiBodyPointer_->EndGesture();
   {

@@ -10,6 +10,7 @@
 #include "three_body_model.h"
 #include "timer.h"
 #include "ui_Unit_velmora.h"
+#include "view_state.h"
 #include "view_transform.h"
 
 /// The main window. It holds all state of both tabs; every event handler is
@@ -76,13 +77,16 @@ class TForm_Velmora : public QMainWindow, public Ui::TForm_Velmora {
   Timer* Timer_TBP;
   Timer* Timer_MBP;
 
-  // The form's own data.
+  // The form's own data. Each model has its view record beside it: the world
+  // rectangle, the screen positions of its bodies and the pointer gesture.
   std::unique_ptr<QImage> ThreeBodyBitmap;
   velmora::ViewTransform ThreeBodyView;
   velmora::ThreeBodyModel ThreeBodyModel;
+  velmora::ViewState ThreeBodyViewState{velmora::ThreeBodyModel::kBodies};
   std::unique_ptr<QImage> MultiBodyBitmap;
   velmora::ViewTransform MultiBodyView;
   velmora::MultiBodyModel MultiBodyModel;
+  velmora::ViewState MultiBodyViewState;
 
  private:
   /// The five values of a multi-body field, in the order the fields show them.

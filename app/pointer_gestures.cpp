@@ -24,34 +24,35 @@ double SquareDistance(const velmora::Point2D& a, const velmora::Point2D& b) {
 template <class Model>
 void PointerGestures<Model>::Press(Qt::MouseButton button, int x, int y) {
   if (button != Qt::LeftButton) return;
-  Model& model = tab_.model();
-  const int n = BodyCount(model);
+  velmora::ViewState& state = tab_.viewState();
+  const int n = BodyCount(tab_.model());
   const velmora::Point2D pointer(x, y);
-  model.DragTarget = kIdle;
+  state.DragTarget = kIdle;
   double best = kPickRadius;
   // The reverse of the painting order: what is drawn on top wins a tie.
   auto consider = [&](const velmora::Point2D& candidate, int target) {
     const double distance = SquareDistance(candidate, pointer);
     if (distance < best) {
-      model.DragTarget = target;
+      state.DragTarget = target;
       best = distance;
     }
   };
-  for (int i = n - 1; i >= 0; --i) consider(model.HandleScreen[i], n + i + 1);
-  for (int i = n - 1; i >= 0; --i) consider(model.BodyScreen[i], i + 1);
-  if (model.DragTarget == kIdle) {
-    model.DragTarget = kPanning;
-    model.DragAnchor = pointer;
+  for (int i = n - 1; i >= 0; --i) consider(state.HandleScreen[i], n + i + 1);
+  for (int i = n - 1; i >= 0; --i) consider(state.BodyScreen[i], i + 1);
+  if (state.DragTarget == kIdle) {
+    state.DragTarget = kPanning;
+    state.DragAnchor = pointer;
   }
 }
 
 template <class Model>
 void PointerGestures<Model>::Move(QObject* sender, int x, int y) {
   Model& model = tab_.model();
+  velmora::ViewState& state = tab_.viewState();
   const int n = BodyCount(model);
-  const int target = model.DragTarget;
+  const int target = state.DragTarget;
   if (target < kPanning || target > 2 * n) {
-    model.DragTarget = kIdle;  // nothing, or a target the body count no longer has
+    state.DragTarget = kIdle;  // nothing, or a target the body count no longer has
     return;
   }
   const velmora::Point2D pointer(x, y);
@@ -60,23 +61,23 @@ void PointerGestures<Model>::Move(QObject* sender, int x, int y) {
   // world square of astronomic size) has no usable inverse: such a move is
   // ignored rather than writing infinities or NaN into the model.
   if (target == kPanning) {
-    velmora::Point2D shift = model.DragAnchor;
+    velmora::Point2D shift = state.DragAnchor;
     shift.Subtract(pointer);
     view.UnmapVector(shift);
-    velmora::Point2D topLeft = model.ViewTopLeft;
-    velmora::Point2D bottomRight = model.ViewBottomRight;
+    velmora::Point2D topLeft = state.ViewTopLeft;
+    velmora::Point2D bottomRight = state.ViewBottomRight;
     topLeft.Add(shift);
     bottomRight.Add(shift);
     if (!IsFinite(topLeft) || !IsFinite(bottomRight)) return;
-    model.ViewTopLeft = topLeft;
-    model.ViewBottomRight = bottomRight;
-    model.DragAnchor = pointer;
+    state.ViewTopLeft = topLeft;
+    state.ViewBottomRight = bottomRight;
+    state.DragAnchor = pointer;
   } else {
     const bool velocity = target > n;
     const int body = velocity ? target - n - 1 : target - 1;
     velmora::Point2D value = pointer;
     if (velocity) {
-      value.Subtract(model.BodyScreen[body]);
+      value.Subtract(state.BodyScreen[body]);
       view.UnmapVector(value);
       value.Set(-kVelocityFactor * value.x, -kVelocityFactor * value.y);
     } else {
@@ -97,7 +98,7 @@ void PointerGestures<Model>::Move(QObject* sender, int x, int y) {
 
 template <class Model>
 void PointerGestures<Model>::EndGesture() {
-  tab_.model().DragTarget = kIdle;
+  tab_.viewState().DragTarget = kIdle;
 }
 
 template class PointerGestures<velmora::ThreeBodyModel>;

@@ -4,15 +4,16 @@
 #include "tab_model.h"
 
 template <class Model>
-SimulationTab<Model>::SimulationTab(Model& model, velmora::ViewTransform& view, RunControls controls)
-    : model_(model), view_(view), controls_(controls) {}
+SimulationTab<Model>::SimulationTab(Model& model, velmora::ViewState& viewState, velmora::ViewTransform& view,
+                                    RunControls controls)
+    : model_(model), viewState_(viewState), view_(view), controls_(controls) {}
 
 template <class Model>
 void SimulationTab<Model>::Tick(QObject* sender) {
   Timer& timer = *controls_.timer;
   const bool wasEnabled = timer.Enabled();
   timer.SetEnabled(false);
-  DrawScene(model_, view_);
+  DrawScene(model_, viewState_, view_);
   if (sender == &timer) {
     try {
       velmora::Advance(model_);
@@ -55,7 +56,7 @@ void SimulationTab<Model>::ResetClick(QObject* sender) {
 
 template <class Model>
 void SimulationTab<Model>::AdjustClick(QObject* sender) {
-  velmora::FitView(model_.State, BodyCount(model_), model_.ViewTopLeft, model_.ViewBottomRight);
+  velmora::FitView(model_.State, BodyCount(model_), viewState_.ViewTopLeft, viewState_.ViewBottomRight);
   if (sender != nullptr && !Running()) Tick(sender);
 }
 

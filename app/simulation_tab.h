@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "timer.h"
+#include "view_state.h"
 #include "view_transform.h"
 
 /// The controls around one tab's clock.
@@ -21,16 +22,18 @@ struct RunControls {
 
 /// The behaviour both tabs share: the tick protocol, the run controls, Reset,
 /// Adjust and committing a typed state component. The window's named handlers
-/// are thin entry points into it.
+/// are thin entry points into it. The model and beside it the tab's view
+/// record and transform belong to the window.
 template <class Model>
 class SimulationTab {
  public:
-  SimulationTab(Model& model, velmora::ViewTransform& view, RunControls controls);
+  SimulationTab(Model& model, velmora::ViewState& viewState, velmora::ViewTransform& view, RunControls controls);
 
   /// Shows the body fields from State (run button on stopping, Reset).
   std::function<void(QObject* sender)> refreshBodyFields;
 
   Model& model() { return model_; }
+  velmora::ViewState& viewState() { return viewState_; }
   velmora::ViewTransform& view() { return view_; }
   /// The clock runs exactly when its timer is enabled.
   bool Running() const { return controls_.timer->Enabled(); }
@@ -61,6 +64,7 @@ class SimulationTab {
   void EnableStepFields();
 
   Model& model_;
+  velmora::ViewState& viewState_;
   velmora::ViewTransform& view_;
   RunControls controls_;
 };

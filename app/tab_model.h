@@ -11,8 +11,12 @@
 inline int BodyCount(const velmora::ThreeBodyModel&) { return velmora::ThreeBodyModel::kBodies; }
 inline int BodyCount(const velmora::MultiBodyModel& model) { return model.Count; }
 
-inline void DrawScene(velmora::ThreeBodyModel& model, velmora::ViewTransform& view) { velmora::DrawThreeBodyScene(model, view); }
-inline void DrawScene(velmora::MultiBodyModel& model, velmora::ViewTransform& view) { velmora::DrawMultiBodyScene(model, view); }
+inline void DrawScene(const velmora::ThreeBodyModel& model, velmora::ViewState& state, velmora::ViewTransform& view) {
+  velmora::DrawThreeBodyScene(model, state, view);
+}
+inline void DrawScene(const velmora::MultiBodyModel& model, velmora::ViewState& state, velmora::ViewTransform& view) {
+  velmora::DrawMultiBodyScene(model, state, view);
+}
 
 /// State indices of body i of n: position x at 2i, velocity x at 2n + 2i.
 inline int PositionIndex(int body) { return 2 * body; }

@@ -22,13 +22,13 @@ namespace {
 /// The default masses, the bodies scattered over a square of side 20 and
 /// moving with velocities of up to 2 per component: handles of up to about
 /// ten pixels once the view fits the bodies.
-void ScatterMovingBodies(MultiBodyModel& model) {
+void ScatterMovingBodies(MultiBodyModel& model, ViewState& viewState) {
   std::mt19937_64 random(1);
   std::uniform_real_distribution<double> coordinate(-10.0, 10.0), velocity(-2.0, 2.0);
   const int n = model.Count;
   for (int k = 0; k < 2 * n; ++k) model.State[k] = coordinate(random);
   for (int k = 2 * n; k < 4 * n; ++k) model.State[k] = velocity(random);
-  FitView(model.State, n, model.ViewTopLeft, model.ViewBottomRight);
+  FitView(model.State, n, viewState.ViewTopLeft, viewState.ViewBottomRight);
 }
 
 /// The multi-body tab shown with n moving bodies, its first frame drawn.
@@ -38,12 +38,12 @@ struct ShownMultiBodyTab {
     form.PageControl_Velmora->setCurrentWidget(form.TabSheet1);
     form.Edit_MBPNumber->setText(QString::number(n));
     form.Edit_MBPNumberReturnPressed(form.Edit_MBPNumber);
-    ScatterMovingBodies(form.MultiBodyModel);
+    ScatterMovingBodies(form.MultiBodyModel, form.MultiBodyViewState);
     DrawAndPaint();
     QApplication::processEvents();
   }
   void DrawAndPaint() {
-    DrawMultiBodyScene(form.MultiBodyModel, form.MultiBodyView);
+    DrawMultiBodyScene(form.MultiBodyModel, form.MultiBodyViewState, form.MultiBodyView);
     form.Image_MBP->repaint();
   }
   TForm_Velmora form;

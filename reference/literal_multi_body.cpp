@@ -65,10 +65,11 @@ void LiteralMultiBodyDerivative(void* record, double /*t*/, const double* y, dou
 
 void LiteralMultiBodyAutoStep(MultiBodyModel& model) {
   const int n = model.Count;
-  model.Step = 0.0;
+  // The sum in its own variable: a failed rule leaves Step as it was.
+  double sum = 0.0;
   for (int i = 0; i < n; ++i)
-    for (int j = i + 1; j < n; ++j) model.Step = model.Step + std::pow(model.Distance[PairIndex(n, i, j)], -2.0);
-  const double step = model.StepCoef / model.Step;
+    for (int j = i + 1; j < n; ++j) sum = sum + std::pow(model.Distance[PairIndex(n, i, j)], -2.0);
+  const double step = model.StepCoef / sum;
   ThrowOnFloatingPointError("the literal adaptive step rule");
   model.Step = step;
 }

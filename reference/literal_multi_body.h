@@ -12,7 +12,7 @@ struct MultiBodyModel;
 void LiteralMultiBodyDerivative(void* model, double t, const double* y, double* dydt);
 
 /// The adaptive step rule exactly as stated: one pow call per pair, added in
-/// pair order into Step. Same contract as MultiBodyAutoStep.
+/// pair order. Same contract as MultiBodyAutoStep.
 void LiteralMultiBodyAutoStep(MultiBodyModel& model);
 
 }  // namespace velmora

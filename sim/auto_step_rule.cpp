@@ -8,8 +8,7 @@
 namespace velmora {
 
 void SetStepFromSum(MultiBodyModel& model, double sum) {
-  model.Step = sum;
-  const double step = model.StepCoef / model.Step;
+  const double step = model.StepCoef / sum;
   ThrowOnFloatingPointError("the adaptive step rule", kNoPairForTheAdaptiveStep);
   model.Step = step;
 }

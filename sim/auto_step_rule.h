@@ -11,9 +11,9 @@ namespace velmora {
 // (auto_step_fused_evaluation.h). MultiBodyAutoStep, declared with the model,
 // is defined here.
 
-/// Step from the sum of the inverse squared distances. Step itself is the
-/// running sum, as the rule defines it; on an error it keeps that sum (0 for a
-/// single body), as if the division had trapped.
+/// Step from the sum of the inverse squared distances. Step is written only
+/// when the rule succeeds: a failed rule (no pair, or an overflow) leaves the
+/// step the failed step was taken with, so that it can still be used.
 void SetStepFromSum(MultiBodyModel& model, double sum);
 
 }  // namespace velmora

@@ -11,7 +11,6 @@
 
 #include "multi_body_model.h"
 #include "pair_table.h"
-#include "point2d.h"
 
 namespace velmora {
 
@@ -29,15 +28,18 @@ std::string Mebibytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) 
 
 }  // namespace
 
-std::optional<std::uint64_t> MultiBodyBytes(std::int64_t n) {
+std::optional<std::uint64_t> MultiBodyBytes(std::int64_t n, std::uint64_t bytesPerBodyAbove) {
   if (n < 0) return std::nullopt;
   const auto count = static_cast<std::uint64_t>(n);
-  constexpr std::uint64_t kPerBody = sizeof(double) + 3 * 4 * sizeof(double) + 2 * sizeof(Point2D) +
-                                     5 * 4 * sizeof(double) + 4 * sizeof(double);
-  std::uint64_t square = 0, table = 0, linear = 0, total = 0;
+  // The mass, three state vectors, the step's five work vectors and the
+  // derivative's work values, per body.
+  constexpr std::uint64_t kSimulationPerBody =
+      sizeof(double) + 3 * 4 * sizeof(double) + 5 * 4 * sizeof(double) + 4 * sizeof(double);
+  std::uint64_t square = 0, table = 0, perBody = 0, linear = 0, total = 0;
   if (__builtin_mul_overflow(count, count > 0 ? count - 1 : 0, &square) ||
       __builtin_mul_overflow(square / 2, sizeof(double), &table) ||
-      __builtin_mul_overflow(count, kPerBody, &linear) || __builtin_add_overflow(table, linear, &total))
+      __builtin_add_overflow(kSimulationPerBody, bytesPerBodyAbove, &perBody) ||
+      __builtin_mul_overflow(count, perBody, &linear) || __builtin_add_overflow(table, linear, &total))
     return std::nullopt;
   return total;
 }
@@ -55,7 +57,7 @@ std::uint64_t MultiBodyMemoryBound() {
   return usable / 2;
 }
 
-void CheckBodyCount(std::int64_t n) {
+void CheckBodyCount(std::int64_t n, std::uint64_t bytesPerBodyAbove) {
   const std::string count = std::to_string(n);
   if (n < 1) throw BodyCountRefused("A body count must be at least 1, not " + count + ".");
   // The state vector has 4N elements, counted in 32-bit signed integers.
@@ -67,7 +69,7 @@ void CheckBodyCount(std::int64_t n) {
     throw BodyCountRefused("The body count " + count + " is too large: its table of " + count + " x (" + count +
                            " - 1) / 2 pair distances exceeds the largest array length, " + std::to_string(INT_MAX) +
                            ".");
-  const auto bytes = MultiBodyBytes(n);
+  const auto bytes = MultiBodyBytes(n, bytesPerBodyAbove);
   if (!bytes || *bytes > SIZE_MAX)
     throw BodyCountRefused("The body count " + count + " is too large: its pair distance table does not fit in "
                            "this program's address space.");

@@ -26,8 +26,6 @@ struct MultiBodyArrays {
   Vector initialState = nullptr;
   Vector state = nullptr;
   Vector nextState = nullptr;
-  Point2D* bodyScreen = nullptr;
-  Point2D* handleScreen = nullptr;
 
   MultiBodyArrays() = default;
   explicit MultiBodyArrays(int n) {
@@ -37,8 +35,6 @@ struct MultiBodyArrays {
       initialState = AllocVector(4 * n);
       state = AllocVector(4 * n);
       nextState = AllocVector(4 * n);
-      bodyScreen = new Point2D[n];
-      handleScreen = new Point2D[n];
     } catch (...) {
       Release();
       throw;
@@ -54,8 +50,6 @@ struct MultiBodyArrays {
     std::swap(initialState, model.InitialState);
     std::swap(state, model.State);
     std::swap(nextState, model.NextState);
-    std::swap(bodyScreen, model.BodyScreen);
-    std::swap(handleScreen, model.HandleScreen);
   }
 
   void Release() {
@@ -64,8 +58,6 @@ struct MultiBodyArrays {
     FreeVector(initialState);
     FreeVector(state);
     FreeVector(nextState);
-    delete[] bodyScreen;
-    delete[] handleScreen;
   }
 };
 
@@ -93,7 +85,7 @@ void Resize(MultiBodyModel& model, int n) {
   try {
     arrays.emplace(n);
   } catch (const std::bad_alloc&) {
-    throw BodyCountRefused("The memory for " + std::to_string(n) + " bodies could not be allocated.");
+    throw BodyCountRefused::ForMemory(n);
   }
   FillDefaults(*arrays, n);
   model.Count = n;

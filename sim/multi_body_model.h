@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "buffers.h"
-#include "point2d.h"
 
 namespace velmora {
 
@@ -26,12 +26,6 @@ struct MultiBodyModel {
   std::int32_t AutoStep = 0;
   std::int32_t StepCount = 0;
   double Time = 0.0;
-  Point2D ViewTopLeft;
-  Point2D ViewBottomRight;
-  Point2D DragAnchor;
-  Point2D* BodyScreen = nullptr;
-  Point2D* HandleScreen = nullptr;
-  std::int32_t DragTarget = -1;  // -1 idle, 0 pan, 1..N body, N+1..2N handle
 
   MultiBodyModel() = default;
   ~MultiBodyModel();
@@ -44,16 +38,21 @@ struct MultiBodyModel {
 class BodyCountRefused : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+
+  /// The refusal of a count whose arrays could not be allocated.
+  static BodyCountRefused ForMemory(std::int64_t n) {
+    return BodyCountRefused("The memory for " + std::to_string(n) + " bodies could not be allocated.");
+  }
 };
 
 /// Throws BodyCountRefused, with the count and the reason in its message, when
-/// Resize(n) would be refused. Changes nothing.
-void CheckBodyCount(std::int64_t n);
+/// Resize(n) would be refused, or when bytesPerBodyAbove more per body, kept by
+/// the layers above the model, would not fit either. Changes nothing.
+void CheckBodyCount(std::int64_t n, std::uint64_t bytesPerBodyAbove = 0);
 
 /// Gives the model n bodies, each with its default mass, position and velocity
-/// in InitialState; BodyScreen and HandleScreen become n zero points. State and
-/// NextState hold no defined values until Reset. A refused count leaves the
-/// model exactly as it was.
+/// in InitialState. State and NextState hold no defined values until Reset. A
+/// refused count leaves the model exactly as it was.
 void Resize(MultiBodyModel& model, int n);
 
 /// Derivative of the 4N state (t is ignored); records the pair distances.
@@ -62,7 +61,7 @@ void Resize(MultiBodyModel& model, int n);
 void MultiBodyDerivative(void* model, double t, const double* y, double* dydt);
 
 /// Step = StepCoef / (sum over pairs of Distance^-2, in pair order). On a
-/// floating-point error Step holds the sum.
+/// floating-point error Step keeps its value.
 void MultiBodyAutoStep(MultiBodyModel& model);
 
 /// One Runge-Kutta step from State with the fixed or adaptive bookkeeping.

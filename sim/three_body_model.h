@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "point2d.h"
-
 namespace velmora {
 
 /// The three-body tab's record. State layout: x1 y1 x2 y2 x3 y3 vx1 vy1 vx2 vy2
@@ -23,12 +21,6 @@ struct ThreeBodyModel {
   std::int32_t AutoStep = 0;
   std::int32_t StepCount = 0;
   double Time = 0.0;
-  Point2D ViewTopLeft;
-  Point2D ViewBottomRight;
-  Point2D DragAnchor;
-  Point2D BodyScreen[kBodies];
-  Point2D HandleScreen[kBodies];
-  std::int32_t DragTarget = -1;  // -1 idle, 0 pan, 1..3 body, 4..6 handle
 };
 
 /// Derivative of the three-body state (t is ignored); records r12, r13, r23 in

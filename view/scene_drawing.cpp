@@ -1,8 +1,10 @@
 #include "scene_drawing.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "canvas.h"
+#include "canvas_coordinates.h"
 #include "hue_colour.h"
 
 namespace velmora {
@@ -21,20 +23,6 @@ struct SceneBodies {
   Point2D* handleScreen;
   const Colour* colour;  // of body i at i, for the disc's brush and the line's pen
 };
-
-// Pixel coordinates are bounded before they are truncated: a body far outside
-// the view (or a degenerate view) can map beyond int, or to inf or NaN, and
-// converting those is undefined. No canvas is 2^28 pixels wide, so anything
-// beyond lies off the canvas; the bound also keeps the sum or difference of
-// two coordinates within int for the canvas. NaN goes to the upper bound.
-constexpr double kPixelLimit = 1 << 28;
-
-int ToPixel(double coordinate) {
-  // Comparisons rather than fmin and fmax, which are calls on this target.
-  if (!(coordinate < kPixelLimit)) return static_cast<int>(kPixelLimit);
-  if (coordinate < -kPixelLimit) return -static_cast<int>(kPixelLimit);
-  return static_cast<int>(coordinate);  // truncation toward zero
-}
 
 /// Whether the span [a, b] (in either order) misses [0, size].
 bool MissesRange(int a, int b, int size) { return std::max(a, b) < 0 || std::min(a, b) > size; }
@@ -57,8 +45,11 @@ void DrawDiscs(Canvas& canvas, const SceneBodies& bodies, int width, int height)
 void DrawHandleLines(Canvas& canvas, const SceneBodies& bodies, int width, int height) {
   canvas.SetPenStyle(PenStyle::psSolid);
   for (int i = 0; i < bodies.count; ++i) {
-    const int x1 = ToPixel(bodies.bodyScreen[i].x), y1 = ToPixel(bodies.bodyScreen[i].y);
-    const int x2 = ToPixel(bodies.handleScreen[i].x), y2 = ToPixel(bodies.handleScreen[i].y);
+    const std::optional<Segment> line = ClipToPixelLimit({bodies.bodyScreen[i], bodies.handleScreen[i]});
+    if (!line) continue;
+    // Within the bound but for rounding, which ToPixel takes care of.
+    const int x1 = ToPixel(line->from.x), y1 = ToPixel(line->from.y);
+    const int x2 = ToPixel(line->to.x), y2 = ToPixel(line->to.y);
     if (MissesRange(x1, x2, width) || MissesRange(y1, y2, height)) continue;
     canvas.SetPenColour(bodies.colour[i]);
     canvas.MoveTo(x1, y1);
@@ -103,20 +94,20 @@ void PrepareView(ViewTransform& view, int width, int height, Point2D worldTopLef
   view.SetWorldRect(worldTopLeft, worldBottomRight);
 }
 
-void DrawThreeBodyScene(ThreeBodyModel& model, ViewTransform& view) {
+void DrawThreeBodyScene(const ThreeBodyModel& model, ViewState& state, ViewTransform& view) {
   static constexpr Colour kColours[ThreeBodyModel::kBodies] = {clRed, clLime, clBlue};
-  const SceneBodies bodies{ThreeBodyModel::kBodies, model.Mass,       model.State,
-                           model.BodyScreen,       model.HandleScreen, kColours};
-  DrawScene(bodies, view, model.ViewTopLeft, model.ViewBottomRight);
+  const SceneBodies bodies{ThreeBodyModel::kBodies,  model.Mass,  model.State, state.BodyScreen.data(),
+                           state.HandleScreen.data(), kColours};
+  DrawScene(bodies, view, state.ViewTopLeft, state.ViewBottomRight);
 }
 
-void DrawMultiBodyScene(MultiBodyModel& model, ViewTransform& view) {
+void DrawMultiBodyScene(const MultiBodyModel& model, ViewState& state, ViewTransform& view) {
   // Frames are drawn on the user-interface thread; one table per thread keeps
   // any other drawing thread from sharing it.
   thread_local BodyColourTable colours;
-  const SceneBodies bodies{model.Count,      model.Mass,         model.State,
-                           model.BodyScreen, model.HandleScreen, colours.For(model.Count).data()};
-  DrawScene(bodies, view, model.ViewTopLeft, model.ViewBottomRight);
+  const SceneBodies bodies{model.Count,               model.Mass,  model.State, state.BodyScreen.data(),
+                           state.HandleScreen.data(), colours.For(model.Count).data()};
+  DrawScene(bodies, view, state.ViewTopLeft, state.ViewBottomRight);
 }
 
 }  // namespace velmora

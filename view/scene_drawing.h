@@ -3,6 +3,7 @@
 #include "multi_body_model.h"
 #include "point2d.h"
 #include "three_body_model.h"
+#include "view_state.h"
 #include "view_transform.h"
 
 namespace velmora {
@@ -11,13 +12,14 @@ namespace velmora {
 /// square centred in a width x height image, y flipped by the negative scale.
 void PrepareView(ViewTransform& view, int width, int height, Point2D worldTopLeft, Point2D worldBottomRight);
 
-/// One frame of a tab on view.Image: grey background, a disc of radius 14 px
-/// per unit of mass for every body, then a line from every body to its
-/// velocity handle at -v/7 (world units). Records where each body and handle
-/// landed in BodyScreen and HandleScreen, unrounded, for picking. view.Image
-/// must refer to the tab's image. A disc or line lying wholly off the image
-/// is not handed to the canvas.
-void DrawThreeBodyScene(ThreeBodyModel& model, ViewTransform& view);
-void DrawMultiBodyScene(MultiBodyModel& model, ViewTransform& view);
+/// One frame of a tab on view.Image, of the world rectangle in state: grey
+/// background, a disc of radius 14 px per unit of mass for every body, then a
+/// line from every body to its velocity handle at -v/7 (world units). Records
+/// where each body and handle landed in state.BodyScreen and
+/// state.HandleScreen, unrounded, for picking; state holds a position for
+/// every body of the model. view.Image must refer to the tab's image. A disc
+/// or line lying wholly off the image is not handed to the canvas.
+void DrawThreeBodyScene(const ThreeBodyModel& model, ViewState& state, ViewTransform& view);
+void DrawMultiBodyScene(const MultiBodyModel& model, ViewState& state, ViewTransform& view);
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -45,8 +46,8 @@ TEST_F(FormTest, RunningTicksDrawThenStepAndStoppingShowsTheState) {
   std::copy(std::begin(replay.InitialState), std::end(replay.InitialState), replay.State);
   for (int i = 0; i < steps - 1; ++i) Advance(replay);
   const Point2D drawn = Mapped(f.ThreeBodyView, replay.State[0], replay.State[1]);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, drawn.x);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].y, drawn.y);
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[0].x, drawn.x);
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[0].y, drawn.y);
 }
 
 TEST_F(FormTest, TwoPressesWithoutATickTakeNoStepButRefreshTheFields) {
@@ -79,7 +80,7 @@ TEST_F(FormTest, ResetWhileRunningJumpsToTheSnapshotAndRedrawsAtOnce) {
   EXPECT_TRUE(std::equal(std::begin(f.ThreeBodyModel.State), std::end(f.ThreeBodyModel.State),
                          std::begin(f.ThreeBodyModel.InitialState)));
   const Point2D snapshot = Mapped(f.ThreeBodyView, -0.5, 0.0);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, snapshot.x);
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[0].x, snapshot.x);
   EXPECT_EQ(f.Edit_TBPPos1x->text(), "-0.5");
   EXPECT_TRUE(f.Timer_TBP->Enabled()) << "Reset neither starts nor stops the clock";
   f.Timer_TBP->blockSignals(false);
@@ -89,12 +90,12 @@ TEST_F(FormTest, ResetWithoutSenderRestoresButDrawsNothing) {
   TForm_Velmora& f = *form;
   f.ThreeBodyModel.State[0] = 0.25;
   f.Timer_TBPTimer(f.Button_TBPAdjust);
-  const Point2D drawn = f.ThreeBodyModel.BodyScreen[0];
+  const Point2D drawn = f.ThreeBodyViewState.BodyScreen[0];
   f.ThreeBodyModel.StepCount = 7;
   f.Button_TBPResetClick(nullptr);
   EXPECT_EQ(f.ThreeBodyModel.State[0], -0.5);
   EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, drawn.x);
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[0].x, drawn.x);
 }
 
 TEST_F(FormTest, StepCoefficientAndWaitFieldsTakeTheTypedValue) {
@@ -201,20 +202,20 @@ TEST_F(FormTest, AdjustRedrawsOnlyWhileTheClockIsStopped) {
   TForm_Velmora& f = *form;
   f.ThreeBodyModel.State[0] = -3.0;  // bodies now span x -3 .. 0.5, y 0 .. 0.75
   Click(f.Button_TBPAdjust);
-  EXPECT_EQ(f.ThreeBodyModel.ViewTopLeft.x, -3.875);
-  EXPECT_EQ(f.ThreeBodyModel.ViewTopLeft.y, 3.0);
-  EXPECT_EQ(f.ThreeBodyModel.ViewBottomRight.x, 1.375);
+  EXPECT_EQ(f.ThreeBodyViewState.ViewTopLeft.x, -3.875);
+  EXPECT_EQ(f.ThreeBodyViewState.ViewTopLeft.y, 3.0);
+  EXPECT_EQ(f.ThreeBodyViewState.ViewBottomRight.x, 1.375);
   const Point2D redrawn = Mapped(f.ThreeBodyView, -3.0, 0.0);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, redrawn.x);
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[0].x, redrawn.x);
   EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
 
   Click(f.Button_TBPAnim);
   f.Timer_TBP->blockSignals(true);
-  const Point2D before = f.ThreeBodyModel.BodyScreen[0];
+  const Point2D before = f.ThreeBodyViewState.BodyScreen[0];
   f.ThreeBodyModel.State[0] = 3.0;
   Click(f.Button_TBPAdjust);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, before.x) << "the next tick draws the new view";
-  EXPECT_NEAR(f.ThreeBodyModel.ViewBottomRight.x, 3.775, 1e-3);  // x -0.1 .. 3: centre 1.45, side 4.65
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[0].x, before.x) << "the next tick draws the new view";
+  EXPECT_NEAR(f.ThreeBodyViewState.ViewBottomRight.x, 3.775, 1e-3);  // x -0.1 .. 3: centre 1.45, side 4.65
   f.Timer_TBP->blockSignals(false);
 }
 
@@ -225,7 +226,7 @@ TEST_F(FormTest, APanelResizeRedrawsWithoutAStep) {
   EXPECT_EQ(f.ThreeBodyBitmap->size(), f.Panel_TBPAnim->size());
   EXPECT_EQ(f.Image_TBP->Picture().size(), f.Panel_TBPAnim->size());
   const Point2D centre = Mapped(f.ThreeBodyView, -0.5, 0.0);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[0].x, centre.x);
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[0].x, centre.x);
   EXPECT_EQ(f.ThreeBodyView.ScreenBottomRight.y - f.ThreeBodyView.ScreenTopLeft.y,
             std::min(f.Image_TBP->width(), f.Image_TBP->height()));
   EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
@@ -252,10 +253,29 @@ TEST_F(FormTest, FarAwayBodiesHugeDiscsAndZeroSizedAreasDrawWithoutError) {
   EXPECT_EQ(f.ThreeBodyBitmap->size(), f.Panel_TBPAnim->size());
 }
 
+// Body 2 moving with (1e7, 1e6) has its handle some 3e8 pixels off to the
+// left: its line still leaves the picture's left edge where its direction
+// points, a tenth of the body's distance from that edge below the body (near
+// y = 357 at the start size).
+TEST_F(FormTest, AFarHandleLineLeavesThePictureWhereItsDirectionPoints) {
+  TForm_Velmora& f = *form;
+  Type(f.Edit_TBPVel2x, "1e7");
+  Type(f.Edit_TBPVel2y, "1e6");
+  const Point2D body = f.ThreeBodyViewState.BodyScreen[1];
+  const double leaves = body.y + body.x / 10;
+  const QImage& picture = f.Image_TBP->Picture();
+  const double ratio = picture.devicePixelRatio();
+  std::vector<int> rows;  // of the left column in body 2's colour
+  for (int y = 0; y < picture.height(); ++y)
+    if (picture.pixelColor(0, y) == QColor(0, 255, 0)) rows.push_back(y);
+  ASSERT_FALSE(rows.empty()) << "the line must reach the left edge";
+  for (int y : rows) EXPECT_NEAR(y / ratio, leaves, 1.5);
+}
+
 TEST_F(FormTest, AdjustOnBodiesTooFarApartShowsOneErrorAndKeepsTheView) {
   TForm_Velmora& f = *form;
-  const Point2D topLeft = f.ThreeBodyModel.ViewTopLeft, bottomRight = f.ThreeBodyModel.ViewBottomRight;
-  const Point2D drawn = f.ThreeBodyModel.BodyScreen[2];
+  const Point2D topLeft = f.ThreeBodyViewState.ViewTopLeft, bottomRight = f.ThreeBodyViewState.ViewBottomRight;
+  const Point2D drawn = f.ThreeBodyViewState.BodyScreen[2];
   Type(f.Edit_TBPPos1x, "-1e308");
   Type(f.Edit_TBPPos2x, "1e308");
   ASSERT_TRUE(errors.empty());
@@ -264,11 +284,11 @@ TEST_F(FormTest, AdjustOnBodiesTooFarApartShowsOneErrorAndKeepsTheView) {
   EXPECT_EQ(errors[0],
             "A value grew too large for a floating point number (floating point overflow in fitting the view around the "
             "bodies).");
-  EXPECT_EQ(f.ThreeBodyModel.ViewTopLeft.x, topLeft.x);
-  EXPECT_EQ(f.ThreeBodyModel.ViewTopLeft.y, topLeft.y);
-  EXPECT_EQ(f.ThreeBodyModel.ViewBottomRight.x, bottomRight.x);
-  EXPECT_EQ(f.ThreeBodyModel.ViewBottomRight.y, bottomRight.y);
-  EXPECT_EQ(f.ThreeBodyModel.BodyScreen[2].x, drawn.x) << "body 3 is still drawn where the old view puts it";
+  EXPECT_EQ(f.ThreeBodyViewState.ViewTopLeft.x, topLeft.x);
+  EXPECT_EQ(f.ThreeBodyViewState.ViewTopLeft.y, topLeft.y);
+  EXPECT_EQ(f.ThreeBodyViewState.ViewBottomRight.x, bottomRight.x);
+  EXPECT_EQ(f.ThreeBodyViewState.ViewBottomRight.y, bottomRight.y);
+  EXPECT_EQ(f.ThreeBodyViewState.BodyScreen[2].x, drawn.x) << "body 3 is still drawn where the old view puts it";
 }
 
 // The error box says what went wrong in the step.
@@ -337,6 +357,75 @@ TEST_F(FormTest, AnOverflowInTheStepsResultKeepsTheStepAndIsNamedAsTheIntegratio
                          "integration step).");
     EXPECT_EQ(tab.step->text().toStdString(), "1");
     EXPECT_EQ(tab.run->text().toStdString(), "Active");
+  }
+}
+
+// A failed adaptive rule leaves the step the failed step was taken with: the
+// step field and the model keep 0.0025, and with auto step off the bodies
+// move on with it.
+TEST_F(FormTest, AFailedAdaptiveRuleKeepsTheStep) {
+  TForm_Velmora& f = *form;
+  struct Tab {
+    const double& modelStep;
+    QLineEdit* step;
+    QLineEdit* stepCoef;
+    QCheckBox* autoStep;
+    QPushButton* run;
+  };
+  const Tab three{f.ThreeBodyModel.Step, f.Edit_TBPStep, f.Edit_TBPStepCoef, f.CheckBox_TBPAutoStep, f.Button_TBPAnim};
+  const Tab multi{f.MultiBodyModel.Step, f.Edit_MBPStep, f.Edit_MBPStepCoef, f.CheckBox_MBPAutoStep, f.Button_MBPAnim};
+  const char* const overflow =
+      "A value grew too large for a floating point number (floating point overflow in the adaptive step rule).";
+  struct Case {
+    const char* name;
+    const Tab& tab;
+    std::function<void()> place;         // the bodies, with auto step still off
+    const char* stepCoef;                // typed once auto step is on
+    std::function<double()> coordinate;  // of a body that moves
+    const char* message;
+  } const cases[] = {
+      {"multi-body, one body: no pair", multi,
+       [&f] {
+         Type(f.Edit_MBPNumber, "1");
+         Type(f.Edit_MBPVeliy, "1");
+       },
+       "0.025", [&f] { return f.MultiBodyModel.State[1]; },
+       "No pair of bodies is near enough to set the adaptive step: one body alone, or all too far apart (floating "
+       "point division by zero in the adaptive step rule)."},
+      {"multi-body, two bodies 100 apart", multi,
+       [&f] {
+         Type(f.Edit_MBPNumber, "2");
+         f.ComboBox_MBPBodyi->setCurrentIndex(1);  // "body #2"
+         Type(f.Edit_MBPPosix, "100");
+       },
+       "1e308", [&f] { return f.MultiBodyModel.State[3]; }, overflow},
+      {"three-body, bodies some 100 apart", three,
+       [&f] {
+         Type(f.Edit_TBPPos1x, "-50");
+         Type(f.Edit_TBPPos2x, "50");
+         Type(f.Edit_TBPPos3y, "75");
+       },
+       "1e308", [&f] { return f.ThreeBodyModel.State[1]; }, overflow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.place();
+    Click(c.tab.autoStep);
+    Type(c.tab.stepCoef, c.stepCoef);
+    errors.clear();
+    Click(c.tab.run);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 5000));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], c.message);
+    EXPECT_EQ(c.tab.step->text().toStdString(), "0.0025");
+    EXPECT_EQ(c.tab.modelStep, 0.0025);
+
+    Click(c.tab.autoStep);
+    const double before = c.coordinate();
+    Click(c.tab.run);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c.coordinate() != before; }, 5000)) << "the body never moves";
+    Click(c.tab.run);
+    EXPECT_EQ(errors.size(), 1u);
   }
 }
 

@@ -131,7 +131,7 @@ TEST_F(FormTest, ACountRebuildsTheSelectorAndTheDefaultSystem) {
   EXPECT_EQ(f.ComboBox_MBPBodyi->currentIndex(), 0);
   EXPECT_EQ(f.MultiBodyModel.State[8], 4.0);
   EXPECT_EQ(f.MultiBodyModel.StepCount, 0);
-  EXPECT_EQ(f.MultiBodyModel.ViewTopLeft.x, -1.0);  // bodies x 0..4: side 6, centre 2
+  EXPECT_EQ(f.MultiBodyViewState.ViewTopLeft.x, -1.0);  // bodies x 0..4: side 6, centre 2
   EXPECT_TRUE(errors.empty());
 }
 

@@ -100,7 +100,7 @@ class HighDensityTest : public FormTest {
   void ExpectBodyOneDiscAtDeviceResolution() {
     const QImage& picture = form->Image_TBP->Picture();
     ASSERT_EQ(picture.devicePixelRatio(), 2.0);
-    const Point2D centre = form->ThreeBodyModel.BodyScreen[0];
+    const Point2D centre = form->ThreeBodyViewState.BodyScreen[0];
     const double radius = 14 * form->ThreeBodyModel.Mass[0];
     const QRect red = ColourBounds(picture, kRed);
     EXPECT_EQ(red.left(), 2 * Trunc(centre.x - radius));
@@ -125,8 +125,8 @@ TEST_F(HighDensityTest, VelocityLinesAreOneLogicalPixelWide) {
   // Body 1's line leaves its disc upward: the rows between the handle and the
   // disc's top hold only the line.
   const QImage& picture = form->Image_TBP->Picture();
-  const Point2D centre = form->ThreeBodyModel.BodyScreen[0];
-  const Point2D handle = form->ThreeBodyModel.HandleScreen[0];
+  const Point2D centre = form->ThreeBodyViewState.BodyScreen[0];
+  const Point2D handle = form->ThreeBodyViewState.HandleScreen[0];
   const int lineRow = 2 * Trunc(handle.y);
   ASSERT_LT(Trunc(handle.y), Trunc(centre.y - 7)) << "the line does not leave the disc";
   std::vector<int> redColumns;
@@ -149,7 +149,7 @@ TEST_P(HighDensityPickTest, PickSquareAndDragAreInLogicalPixels) {
   Show("dense");
   Image* image = form->Image_TBP;
   velmora::ThreeBodyModel& model = form->ThreeBodyModel;
-  const Point2D before = model.BodyScreen[2];
+  const Point2D before = form->ThreeBodyViewState.BodyScreen[2];
   const Point2D worldBefore(model.State[4], model.State[5]);
   // Past the centre by offset whole pixels, measured from the exact centre.
   const QPoint press(Trunc(before.x), GetParam().picksBody ? Trunc(before.y) + GetParam().offset
@@ -159,7 +159,7 @@ TEST_P(HighDensityPickTest, PickSquareAndDragAreInLogicalPixels) {
   QTest::mouseMove(image, to);
   QTest::mouseRelease(image, Qt::LeftButton, {}, to);
 
-  const Point2D after = model.BodyScreen[2];
+  const Point2D after = form->ThreeBodyViewState.BodyScreen[2];
   if (GetParam().picksBody) {
     EXPECT_NEAR(after.x, to.x(), 1e-6);
     EXPECT_NEAR(after.y, to.y(), 1e-6);

@@ -27,6 +27,7 @@ template <class Model>
 struct Tab {
   const char* name;
   Model& model;
+  ViewState& viewState;
   ViewTransform& view;
   Image* image;
   QPushButton* run;
@@ -41,7 +42,7 @@ struct Tab {
   }
   std::vector<double> State() const { return {model.State, model.State + 4 * Count()}; }
   std::vector<double> Snapshot() const { return {model.InitialState, model.InitialState + 4 * Count()}; }
-  std::vector<Point2D> BodiesOnScreen() const { return {model.BodyScreen, model.BodyScreen + Count()}; }
+  std::vector<Point2D> BodiesOnScreen() const { return viewState.BodyScreen; }
   /// The world point under a pixel, through the view of the last drawing.
   Point2D World(QPoint p) const {
     Point2D w(p.x(), p.y());
@@ -51,18 +52,18 @@ struct Tab {
 };
 
 Tab<ThreeBodyModel> ThreeBodyTab(TForm_Velmora& f) {
-  return {"three-body", f.ThreeBodyModel, f.ThreeBodyView, f.Image_TBP, f.Button_TBPAnim, f.Button_TBPReset,
-          f.Edit_TBPWait};
+  return {"three-body", f.ThreeBodyModel, f.ThreeBodyViewState, f.ThreeBodyView, f.Image_TBP,
+          f.Button_TBPAnim, f.Button_TBPReset, f.Edit_TBPWait};
 }
 
 /// Brings the multi-body tab to the front; its first drawing comes with the
 /// first sizing of its panel.
 Tab<MultiBodyModel> MultiBodyTab(TForm_Velmora& f) {
   f.PageControl_Velmora->setCurrentIndex(1);
-  const bool drawn = QTest::qWaitFor([&] { return f.MultiBodyModel.BodyScreen[1].x != 0.0; }, 5000);
+  const bool drawn = QTest::qWaitFor([&] { return f.MultiBodyViewState.BodyScreen[1].x != 0.0; }, 5000);
   EXPECT_TRUE(drawn) << "the multi-body tab was never drawn";
-  return {"multi-body", f.MultiBodyModel, f.MultiBodyView, f.Image_MBP, f.Button_MBPAnim, f.Button_MBPReset,
-          f.Edit_MBPWait};
+  return {"multi-body", f.MultiBodyModel, f.MultiBodyViewState, f.MultiBodyView, f.Image_MBP,
+          f.Button_MBPAnim, f.Button_MBPReset, f.Edit_MBPWait};
 }
 
 QPoint Pixel(const Point2D& p) { return {static_cast<int>(std::trunc(p.x)), static_cast<int>(std::trunc(p.y))}; }
@@ -96,34 +97,34 @@ class PointerFormTest : public FormTest {
   static void ExpectPanFollowsThePointer(const Tab<Model>& tab) {
     SCOPED_TRACE(tab.name);
     const QPoint from(3, 3);
-    const Point2D topLeft = tab.model.ViewTopLeft, bottomRight = tab.model.ViewBottomRight;
+    const Point2D topLeft = tab.viewState.ViewTopLeft, bottomRight = tab.viewState.ViewBottomRight;
     const std::vector<Point2D> before = tab.BodiesOnScreen();
     const double width = bottomRight.x - topLeft.x;
     Point2D shift(-10, 0);
     tab.view.UnmapVector(shift);
 
     Press(tab.image, from);
-    ASSERT_EQ(tab.model.DragTarget, 0) << "the corner must be empty";
+    ASSERT_EQ(tab.viewState.DragTarget, 0) << "the corner must be empty";
     MoveTo(tab.image, from + QPoint(10, 0));
-    EXPECT_DOUBLE_EQ(tab.model.ViewTopLeft.x, topLeft.x + shift.x);
-    EXPECT_DOUBLE_EQ(tab.model.ViewBottomRight.x, bottomRight.x + shift.x);
-    EXPECT_EQ(tab.model.ViewTopLeft.y, topLeft.y);
-    EXPECT_NEAR(tab.model.ViewBottomRight.x - tab.model.ViewTopLeft.x, width, 1e-12 * std::abs(width));
+    EXPECT_DOUBLE_EQ(tab.viewState.ViewTopLeft.x, topLeft.x + shift.x);
+    EXPECT_DOUBLE_EQ(tab.viewState.ViewBottomRight.x, bottomRight.x + shift.x);
+    EXPECT_EQ(tab.viewState.ViewTopLeft.y, topLeft.y);
+    EXPECT_NEAR(tab.viewState.ViewBottomRight.x - tab.viewState.ViewTopLeft.x, width, 1e-12 * std::abs(width));
     for (int i = 0; i < tab.Count(); ++i) {
-      EXPECT_NEAR(tab.model.BodyScreen[i].x, before[i].x + 10, kScreenTolerance) << "body " << i;
-      EXPECT_NEAR(tab.model.BodyScreen[i].y, before[i].y, kScreenTolerance) << "body " << i;
+      EXPECT_NEAR(tab.viewState.BodyScreen[i].x, before[i].x + 10, kScreenTolerance) << "body " << i;
+      EXPECT_NEAR(tab.viewState.BodyScreen[i].y, before[i].y, kScreenTolerance) << "body " << i;
     }
     MoveTo(tab.image, from + QPoint(10, 10));  // from the new anchor: the scene goes down
     for (int i = 0; i < tab.Count(); ++i) {
-      EXPECT_NEAR(tab.model.BodyScreen[i].x, before[i].x + 10, kScreenTolerance) << "body " << i;
-      EXPECT_NEAR(tab.model.BodyScreen[i].y, before[i].y + 10, kScreenTolerance) << "body " << i;
+      EXPECT_NEAR(tab.viewState.BodyScreen[i].x, before[i].x + 10, kScreenTolerance) << "body " << i;
+      EXPECT_NEAR(tab.viewState.BodyScreen[i].y, before[i].y + 10, kScreenTolerance) << "body " << i;
     }
     Release(tab.image, from + QPoint(10, 10));
 
-    const Point2D panned = tab.model.ViewTopLeft;
+    const Point2D panned = tab.viewState.ViewTopLeft;
     Click(tab.reset);
-    EXPECT_EQ(tab.model.ViewTopLeft.x, panned.x) << "Reset does not undo a pan";
-    EXPECT_EQ(tab.model.ViewTopLeft.y, panned.y);
+    EXPECT_EQ(tab.viewState.ViewTopLeft.x, panned.x) << "Reset does not undo a pan";
+    EXPECT_EQ(tab.viewState.ViewTopLeft.y, panned.y);
   }
 
   /// With the clock running (and its first tick far off), drags change State
@@ -136,7 +137,7 @@ class PointerFormTest : public FormTest {
     Click(tab.run);
     ASSERT_EQ(tab.run->text(), "Disable");
     const std::vector<Point2D> drawn = tab.BodiesOnScreen();
-    const Point2D handle = tab.model.HandleScreen[body];
+    const Point2D handle = tab.viewState.HandleScreen[body];
 
     const QPoint bodyTo = BesideBody(drawn[body], handle) + QPoint(5, 0);
     Press(tab.image, Pixel(drawn[body]));
@@ -147,16 +148,16 @@ class PointerFormTest : public FormTest {
 
     const QPoint handleTo = Pixel(handle) + QPoint(-20, 0);
     Press(tab.image, Pixel(handle));
-    ASSERT_EQ(tab.model.DragTarget, tab.Count() + body + 1);
+    ASSERT_EQ(tab.viewState.DragTarget, tab.Count() + body + 1);
     MoveTo(tab.image, handleTo);
     Release(tab.image, handleTo);
     EXPECT_NE(tab.Velocity(body).x, 0.0);
 
-    const Point2D topLeft = tab.model.ViewTopLeft;
+    const Point2D topLeft = tab.viewState.ViewTopLeft;
     Press(tab.image, QPoint(3, 3));
     MoveTo(tab.image, QPoint(13, 3));
     Release(tab.image, QPoint(13, 3));
-    EXPECT_NE(tab.model.ViewTopLeft.x, topLeft.x) << "a pan still moves the world rectangle";
+    EXPECT_NE(tab.viewState.ViewTopLeft.x, topLeft.x) << "a pan still moves the world rectangle";
 
     EXPECT_EQ(tab.model.StepCount, 0) << "no tick came in between";
     const std::vector<Point2D> after = tab.BodiesOnScreen();
@@ -164,7 +165,7 @@ class PointerFormTest : public FormTest {
       EXPECT_EQ(after[i].x, drawn[i].x) << "no redraw while running, body " << i;
       EXPECT_EQ(after[i].y, drawn[i].y) << "no redraw while running, body " << i;
     }
-    EXPECT_EQ(tab.model.HandleScreen[body].x, handle.x);
+    EXPECT_EQ(tab.viewState.HandleScreen[body].x, handle.x);
     EXPECT_EQ(tab.Snapshot(), snapshot) << "the snapshot is left alone";
 
     Click(tab.run);
@@ -182,10 +183,10 @@ class PointerFormTest : public FormTest {
     Click(tab.run);
     ASSERT_NE(tab.State(), snapshot);
 
-    const QPoint from = Pixel(tab.model.BodyScreen[body]);
-    const QPoint to = BesideBody(tab.model.BodyScreen[body], tab.model.HandleScreen[body]);
+    const QPoint from = Pixel(tab.viewState.BodyScreen[body]);
+    const QPoint to = BesideBody(tab.viewState.BodyScreen[body], tab.viewState.HandleScreen[body]);
     Press(tab.image, from);
-    ASSERT_EQ(tab.model.DragTarget, body + 1);
+    ASSERT_EQ(tab.viewState.DragTarget, body + 1);
     MoveTo(tab.image, to);
     Release(tab.image, to);
     const Point2D dragged = tab.Position(body);
@@ -204,13 +205,13 @@ TEST_F(PointerFormTest, PickSquareIsOpenAtTwentyFivePixels) {
   // Multi-body: with the world square (-1, 1)-(1, -1) the resting body #1 and
   // its handle land exactly on the image's centre pixel.
   auto multi = MultiBodyTab(f);
-  multi.model.ViewTopLeft = Point2D(-1, 1);
-  multi.model.ViewBottomRight = Point2D(1, -1);
+  multi.viewState.ViewTopLeft = Point2D(-1, 1);
+  multi.viewState.ViewBottomRight = Point2D(1, -1);
   f.Timer_MBPTimer(f.Image_MBP);
   const QPoint centre(f.Image_MBP->width() / 2, f.Image_MBP->height() / 2);
-  ASSERT_EQ(multi.model.BodyScreen[0].x, centre.x());
-  ASSERT_EQ(multi.model.BodyScreen[0].y, centre.y());
-  ASSERT_GT(multi.model.BodyScreen[1].x - centre.x(), 60.0) << "body #2 must be out of reach";
+  ASSERT_EQ(multi.viewState.BodyScreen[0].x, centre.x());
+  ASSERT_EQ(multi.viewState.BodyScreen[0].y, centre.y());
+  ASSERT_GT(multi.viewState.BodyScreen[1].x - centre.x(), 60.0) << "body #2 must be out of reach";
   const std::vector<double> state = multi.State();
   const struct {
     int dx, dy;
@@ -223,13 +224,13 @@ TEST_F(PointerFormTest, PickSquareIsOpenAtTwentyFivePixels) {
     SCOPED_TRACE(testing::Message() << "offset " << o.dx << ", " << o.dy);
     const QPoint p = centre + QPoint(o.dx, o.dy);
     Press(f.Image_MBP, p);
-    EXPECT_EQ(multi.model.DragTarget, o.target);
+    EXPECT_EQ(multi.viewState.DragTarget, o.target);
     if (o.target == 0) {
-      EXPECT_EQ(multi.model.DragAnchor.x, p.x());
-      EXPECT_EQ(multi.model.DragAnchor.y, p.y());
+      EXPECT_EQ(multi.viewState.DragAnchor.x, p.x());
+      EXPECT_EQ(multi.viewState.DragAnchor.y, p.y());
     }
     Release(f.Image_MBP, p);
-    EXPECT_EQ(multi.model.DragTarget, -1);
+    EXPECT_EQ(multi.viewState.DragTarget, -1);
   }
   EXPECT_EQ(multi.State(), state) << "presses and releases without a move change nothing";
 
@@ -239,8 +240,8 @@ TEST_F(PointerFormTest, PickSquareIsOpenAtTwentyFivePixels) {
   auto three = ThreeBodyTab(f);
   f.PageControl_Velmora->setCurrentIndex(0);
   Type(f.Edit_TBPPos3y, "0.7");
-  const Point2D body3 = three.model.BodyScreen[2];
-  ASSERT_LT(three.model.HandleScreen[2].y, body3.y);
+  const Point2D body3 = three.viewState.BodyScreen[2];
+  ASSERT_LT(three.viewState.HandleScreen[2].y, body3.y);
   ASSERT_NE(body3.x, std::floor(body3.x));
   ASSERT_NE(body3.y, std::floor(body3.y));
   const QPoint cell = Pixel(body3);
@@ -256,7 +257,7 @@ TEST_F(PointerFormTest, PickSquareIsOpenAtTwentyFivePixels) {
   for (const auto& c : presses) {
     SCOPED_TRACE(testing::Message() << "press " << c.press.x() << ", " << c.press.y());
     Press(f.Image_TBP, c.press);
-    EXPECT_EQ(three.model.DragTarget, c.target);
+    EXPECT_EQ(three.viewState.DragTarget, c.target);
     Release(f.Image_TBP, c.press);
   }
 }
@@ -268,14 +269,14 @@ template <class Model>
 void ExpectHandleDragSetsTheVelocity(const Tab<Model>& tab, int body, QLineEdit* fieldX, QLineEdit* fieldY) {
   SCOPED_TRACE(tab.name);
   const Point2D position = tab.Position(body);
-  const QPoint from = Pixel(tab.model.HandleScreen[body]);
+  const QPoint from = Pixel(tab.viewState.HandleScreen[body]);
   const QPoint to = from + QPoint(30, -17);
   Press(tab.image, from);
-  EXPECT_EQ(tab.model.DragTarget, tab.Count() + body + 1);
+  EXPECT_EQ(tab.viewState.DragTarget, tab.Count() + body + 1);
   MoveTo(tab.image, to);
   Release(tab.image, to);
 
-  ExpectAt(tab.model.HandleScreen[body], to, "the redrawn handle lies under the pointer");
+  ExpectAt(tab.viewState.HandleScreen[body], to, "the redrawn handle lies under the pointer");
   EXPECT_EQ(tab.Position(body).x, position.x) << "the body stays in place";
   EXPECT_EQ(tab.Position(body).y, position.y);
   const Point2D pointer = tab.World(to);
@@ -317,14 +318,14 @@ void ExpectBodyFollowsThePointer(const Tab<Model>& tab, int body) {
   SCOPED_TRACE(tab.name);
   const Point2D velocity = tab.Velocity(body);
   std::vector<double> others = tab.State();
-  const QPoint from = BesideBody(tab.model.BodyScreen[body], tab.model.HandleScreen[body]);
+  const QPoint from = BesideBody(tab.viewState.BodyScreen[body], tab.viewState.HandleScreen[body]);
   const QPoint to = from + QPoint(1, 0);
   Press(tab.image, from);
-  EXPECT_EQ(tab.model.DragTarget, body + 1);
+  EXPECT_EQ(tab.viewState.DragTarget, body + 1);
   MoveTo(tab.image, to);
   Release(tab.image, to);
 
-  ExpectAt(tab.model.BodyScreen[body], to, "the centre jumps to the pointer");
+  ExpectAt(tab.viewState.BodyScreen[body], to, "the centre jumps to the pointer");
   const Point2D world = tab.World(to);
   EXPECT_DOUBLE_EQ(tab.Position(body).x, world.x);
   EXPECT_DOUBLE_EQ(tab.Position(body).y, world.y);
@@ -353,10 +354,10 @@ TEST_F(PointerFormTest, BodiesOnOneSpotPickTheHigherNumber) {
   Type(f.Edit_TBPPos2x, "-0.5");
   Type(f.Edit_TBPVel1y, "-3");
   Type(f.Edit_TBPVel2y, "3");
-  const QPoint spot = Pixel(f.ThreeBodyModel.BodyScreen[0]);
-  ASSERT_GT(std::abs(f.ThreeBodyModel.HandleScreen[1].y - spot.y()), 25.0);
+  const QPoint spot = Pixel(f.ThreeBodyViewState.BodyScreen[0]);
+  ASSERT_GT(std::abs(f.ThreeBodyViewState.HandleScreen[1].y - spot.y()), 25.0);
   Press(f.Image_TBP, spot);
-  EXPECT_EQ(f.ThreeBodyModel.DragTarget, 2);
+  EXPECT_EQ(f.ThreeBodyViewState.DragTarget, 2);
   Release(f.Image_TBP, spot);
 
   // All three multi-body bodies on one spot with one velocity: "body #*".
@@ -366,10 +367,10 @@ TEST_F(PointerFormTest, BodiesOnOneSpotPickTheHigherNumber) {
   Type(f.Edit_MBPPosix, "0.5");
   Type(f.Edit_MBPPosiy, "0");
   Type(f.Edit_MBPVeliy, "5");
-  const QPoint all = Pixel(multi.model.BodyScreen[0]);
-  ASSERT_GT(std::abs(multi.model.HandleScreen[0].y - all.y()), 25.0);
+  const QPoint all = Pixel(multi.viewState.BodyScreen[0]);
+  ASSERT_GT(std::abs(multi.viewState.HandleScreen[0].y - all.y()), 25.0);
   Press(f.Image_MBP, all);
-  EXPECT_EQ(multi.model.DragTarget, 3);
+  EXPECT_EQ(multi.viewState.DragTarget, 3);
   Release(f.Image_MBP, all);
   EXPECT_TRUE(errors.empty());
 }
@@ -377,12 +378,12 @@ TEST_F(PointerFormTest, BodiesOnOneSpotPickTheHigherNumber) {
 TEST_F(PointerFormTest, OnlyAReleaseEndsAGestureWhateverTheButton) {
   TForm_Velmora& f = *form;
   auto tab = ThreeBodyTab(f);
-  const QPoint body2 = Pixel(tab.model.BodyScreen[1]);
+  const QPoint body2 = Pixel(tab.viewState.BodyScreen[1]);
 
   // A right press alone starts nothing; dragging with it moves nothing.
   const std::vector<double> state = tab.State();
   Press(f.Image_TBP, body2, Qt::RightButton);
-  EXPECT_EQ(tab.model.DragTarget, -1);
+  EXPECT_EQ(tab.viewState.DragTarget, -1);
   MoveTo(f.Image_TBP, body2 + QPoint(20, 0));
   Release(f.Image_TBP, body2 + QPoint(20, 0), Qt::RightButton);
   EXPECT_EQ(tab.State(), state);
@@ -390,11 +391,11 @@ TEST_F(PointerFormTest, OnlyAReleaseEndsAGestureWhateverTheButton) {
   Press(f.Image_TBP, body2);
   MoveTo(f.Image_TBP, body2 + QPoint(5, 0));
   Press(f.Image_TBP, body2 + QPoint(5, 0), Qt::RightButton);
-  EXPECT_EQ(tab.model.DragTarget, 2) << "a right press does not end the drag";
+  EXPECT_EQ(tab.viewState.DragTarget, 2) << "a right press does not end the drag";
   MoveTo(f.Image_TBP, body2 + QPoint(15, 0));
-  ExpectAt(tab.model.BodyScreen[1], body2 + QPoint(15, 0), "the drag goes on");
+  ExpectAt(tab.viewState.BodyScreen[1], body2 + QPoint(15, 0), "the drag goes on");
   Release(f.Image_TBP, body2 + QPoint(15, 0), Qt::RightButton);
-  EXPECT_EQ(tab.model.DragTarget, -1) << "the right release ends it";
+  EXPECT_EQ(tab.viewState.DragTarget, -1) << "the right release ends it";
   const Point2D ended = tab.Position(1);
   MoveTo(f.Image_TBP, body2 + QPoint(40, 0));  // the left button is still down
   EXPECT_EQ(tab.Position(1).x, ended.x);
@@ -417,20 +418,20 @@ TEST_F(PointerFormTest, OneBodyHasTargetOneAndItsHandleTargetTwo) {
   // at the view square's top-left corner; a fast body's handle lies to the
   // right of it.
   Type(f.Edit_MBPVelix, "-300");
-  const QPoint body = Pixel(tab.model.BodyScreen[0]);
-  const QPoint handle = Pixel(tab.model.HandleScreen[0]);
+  const QPoint body = Pixel(tab.viewState.BodyScreen[0]);
+  const QPoint handle = Pixel(tab.viewState.HandleScreen[0]);
   ASSERT_GT(handle.x() - body.x(), 26);
   // The body lies on pixel (0, 0), which QTest reads as "the widget's centre":
   // press one pixel inside the picture instead.
   const QPoint onBody = body + QPoint(1, 1);
   Press(f.Image_MBP, onBody);
-  EXPECT_EQ(tab.model.DragTarget, 1);
+  EXPECT_EQ(tab.viewState.DragTarget, 1);
   Release(f.Image_MBP, onBody);
   Press(f.Image_MBP, handle);
-  EXPECT_EQ(tab.model.DragTarget, 2);
+  EXPECT_EQ(tab.viewState.DragTarget, 2);
   MoveTo(f.Image_MBP, handle + QPoint(-20, 0));
   Release(f.Image_MBP, handle + QPoint(-20, 0));
-  ExpectAt(tab.model.HandleScreen[0], handle + QPoint(-20, 0), "handle of the only body");
+  ExpectAt(tab.viewState.HandleScreen[0], handle + QPoint(-20, 0), "handle of the only body");
   EXPECT_EQ(tab.Position(0).x, 0.0);
   EXPECT_TRUE(errors.empty());
 }
@@ -447,8 +448,8 @@ TEST_F(PointerFormTest, ThreeBodyDragRefreshesOnlyTheDraggedPair) {
     QLineEdit* y;
     int component;
   } cases[] = {
-      {"body 2", &f.ThreeBodyModel.BodyScreen[1], f.Edit_TBPPos2x, f.Edit_TBPPos2y, 2},
-      {"handle 2", &f.ThreeBodyModel.HandleScreen[1], f.Edit_TBPVel2x, f.Edit_TBPVel2y, 8},
+      {"body 2", &f.ThreeBodyViewState.BodyScreen[1], f.Edit_TBPPos2x, f.Edit_TBPPos2y, 2},
+      {"handle 2", &f.ThreeBodyViewState.HandleScreen[1], f.Edit_TBPVel2x, f.Edit_TBPVel2y, 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -488,9 +489,9 @@ TEST_F(PointerFormTest, MultiBodyDragRefreshesTheFieldsOnlyWhenTheyShowTheDragge
     f.ComboBox_MBPBodyi->setCurrentIndex(c.selected);
     f.ComboBox_MBPBodyiChange(nullptr);
     for (QLineEdit* field : fields) field->setText("marker");
-    const QPoint from = Pixel(c.handle ? tab.model.HandleScreen[1] : tab.model.BodyScreen[1]);
+    const QPoint from = Pixel(c.handle ? tab.viewState.HandleScreen[1] : tab.viewState.BodyScreen[1]);
     Press(f.Image_MBP, from);
-    ASSERT_EQ(tab.model.DragTarget, c.handle ? 5 : 2);
+    ASSERT_EQ(tab.viewState.DragTarget, c.handle ? 5 : 2);
     MoveTo(f.Image_MBP, from + QPoint(7, -21));
     Release(f.Image_MBP, from + QPoint(7, -21));
     if (c.refreshed) {
@@ -535,18 +536,18 @@ TEST_F(PointerFormTest, ABodyCountChangeEndsTheGestureInProgress) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Type(f.Edit_MBPNumber, "3");
-    const QPoint from = Pixel(c.handle ? tab.model.HandleScreen[2] : tab.model.BodyScreen[2]);
+    const QPoint from = Pixel(c.handle ? tab.viewState.HandleScreen[2] : tab.viewState.BodyScreen[2]);
     Press(f.Image_MBP, from);
-    EXPECT_EQ(tab.model.DragTarget, c.target);
+    EXPECT_EQ(tab.viewState.DragTarget, c.target);
     Type(f.Edit_MBPNumber, c.count);
-    EXPECT_EQ(tab.model.DragTarget, -1);
+    EXPECT_EQ(tab.viewState.DragTarget, -1);
     const std::vector<double> state = tab.State();
-    const Point2D topLeft = tab.model.ViewTopLeft;
+    const Point2D topLeft = tab.viewState.ViewTopLeft;
     MoveTo(f.Image_MBP, from + QPoint(-30, 12));
     MoveTo(f.Image_MBP, from + QPoint(-40, 20));
     Release(f.Image_MBP, from + QPoint(-40, 20));
     EXPECT_EQ(tab.State(), state) << "the moves act on nothing";
-    EXPECT_EQ(tab.model.ViewTopLeft.x, topLeft.x);
+    EXPECT_EQ(tab.viewState.ViewTopLeft.x, topLeft.x);
   }
   EXPECT_TRUE(errors.empty());
 }
@@ -556,9 +557,9 @@ TEST_F(PointerFormTest, MovesWithNoButtonHeldChangeNothing) {
   auto tab = ThreeBodyTab(f);
   QSignalSpy moves(f.Image_TBP, &Image::MouseMove);
   const std::vector<double> state = tab.State();
-  const Point2D topLeft = tab.model.ViewTopLeft;
-  const QPoint body = Pixel(tab.model.BodyScreen[0]);
-  const QPoint handle = Pixel(tab.model.HandleScreen[1]);
+  const Point2D topLeft = tab.viewState.ViewTopLeft;
+  const QPoint body = Pixel(tab.viewState.BodyScreen[0]);
+  const QPoint handle = Pixel(tab.viewState.HandleScreen[1]);
 
   MoveTo(f.Image_TBP, body);
   MoveTo(f.Image_TBP, handle);
@@ -569,10 +570,10 @@ TEST_F(PointerFormTest, MovesWithNoButtonHeldChangeNothing) {
   MoveTo(f.Image_TBP, body + QPoint(30, 30));
   ASSERT_GE(moves.count(), 4) << "the moves must reach the image";
 
-  EXPECT_EQ(tab.model.DragTarget, -1);
+  EXPECT_EQ(tab.viewState.DragTarget, -1);
   EXPECT_EQ(tab.State(), state);
-  EXPECT_EQ(tab.model.ViewTopLeft.x, topLeft.x);
-  EXPECT_EQ(tab.model.ViewTopLeft.y, topLeft.y);
+  EXPECT_EQ(tab.viewState.ViewTopLeft.x, topLeft.x);
+  EXPECT_EQ(tab.viewState.ViewTopLeft.y, topLeft.y);
   EXPECT_EQ(f.Edit_TBPPos1x->text(), "-0.5");
 }
 
@@ -584,15 +585,15 @@ TEST_F(PointerFormTest, AViewTooLargeToInvertIgnoresTheMoveInsteadOfCorruptingTh
   Click(f.Button_TBPAdjust);
   ASSERT_EQ(tab.view.m11 * tab.view.m22 - tab.view.m21 * tab.view.m12, 0.0);
   const std::vector<double> state = tab.State();
-  const Point2D topLeft = tab.model.ViewTopLeft;
-  for (QPoint start : {Pixel(tab.model.BodyScreen[0]), QPoint(5, 5)}) {  // a body (or its handle), then a pan
+  const Point2D topLeft = tab.viewState.ViewTopLeft;
+  for (QPoint start : {Pixel(tab.viewState.BodyScreen[0]), QPoint(5, 5)}) {  // a body (or its handle), then a pan
     Press(f.Image_TBP, start);
     MoveTo(f.Image_TBP, start + QPoint(7, 9));
     Release(f.Image_TBP, start + QPoint(7, 9));
   }
   EXPECT_EQ(tab.State(), state);
-  EXPECT_EQ(tab.model.ViewTopLeft.x, topLeft.x);
-  EXPECT_EQ(tab.model.ViewTopLeft.y, topLeft.y);
+  EXPECT_EQ(tab.viewState.ViewTopLeft.x, topLeft.x);
+  EXPECT_EQ(tab.viewState.ViewTopLeft.y, topLeft.y);
   EXPECT_TRUE(errors.empty());
 }
 

@@ -149,17 +149,17 @@ constexpr qreal kRatios[] = {1, 2, 1.5};  // whole ratios take the shortcuts, 1.
 
 /// The scene drawn by both canvases; the Qt canvas draws it twice, as a
 /// running tab does, so that nothing left from one frame shows in the next.
-void ExpectSamePictures(MultiBodyModel& model, int width, int height) {
+void ExpectSamePictures(const MultiBodyModel& model, ViewState& state, int width, int height) {
   for (qreal ratio : kRatios) {
     SCOPED_TRACE("ratio " + std::to_string(ratio));
     Picture<QtCanvas> canvas(width, height, ratio);
     Picture<PlainPainterCanvas> plain(width, height, ratio);
     ViewTransform view;
     view.Image = &plain;
-    DrawMultiBodyScene(model, view);
+    DrawMultiBodyScene(model, state, view);
     view.Image = &canvas;
     for (int frame = 0; frame < 2; ++frame) {
-      DrawMultiBodyScene(model, view);
+      DrawMultiBodyScene(model, state, view);
       canvas.Painted();
     }
     EXPECT_EQ(Difference(canvas.Painted(), plain.Painted()), "");
@@ -175,9 +175,9 @@ void Scatter(MultiBodyModel& model, unsigned seed, double positions, double velo
 
 /// One unit of the world per logical pixel, y up from the bottom edge, over a
 /// width x height image whose width is the larger side.
-void WorldIsThePicture(MultiBodyModel& model, int width, int height) {
-  model.ViewTopLeft.Set((width - height) / 2.0, height);
-  model.ViewBottomRight.Set((width + height) / 2.0, 0);
+void WorldIsThePicture(ViewState& state, int width, int height) {
+  state.ViewTopLeft.Set((width - height) / 2.0, height);
+  state.ViewBottomRight.Set((width + height) / 2.0, 0);
 }
 
 /// Body i at pixel (x, y) with its handle dx, dy pixels away.
@@ -194,17 +194,18 @@ void PlaceInPixels(MultiBodyModel& model, int i, double x, double y, double dx, 
 TEST(ScenePicture, ThreeBodyDefaultsAsThePlainPainterDrawsThem) {
   EnsureApplication();
   ThreeBodyModel model;
+  ViewState state(ThreeBodyModel::kBodies);
   std::copy(model.InitialState, model.InitialState + ThreeBodyModel::kStateSize, model.State);
-  FitView(model.State, ThreeBodyModel::kBodies, model.ViewTopLeft, model.ViewBottomRight);
+  FitView(model.State, ThreeBodyModel::kBodies, state.ViewTopLeft, state.ViewBottomRight);
   for (qreal ratio : kRatios) {
     SCOPED_TRACE("ratio " + std::to_string(ratio));
     Picture<QtCanvas> canvas(500, 300, ratio);
     Picture<PlainPainterCanvas> plain(500, 300, ratio);
     ViewTransform view;
     view.Image = &canvas;
-    DrawThreeBodyScene(model, view);
+    DrawThreeBodyScene(model, state, view);
     view.Image = &plain;
-    DrawThreeBodyScene(model, view);
+    DrawThreeBodyScene(model, state, view);
     EXPECT_EQ(Difference(canvas.Painted(), plain.Painted()), "");
   }
 }
@@ -214,35 +215,35 @@ TEST(ScenePicture, MultiBodyScenesAsThePlainPainterDrawsThem) {
   struct Case {
     const char* name;
     int count, width, height;
-    std::function<void(MultiBodyModel&)> setup;
+    std::function<void(MultiBodyModel&, ViewState&)> setup;
   } const cases[] = {
       {"1000 moving bodies", 1000, 428, 428,
-       [](MultiBodyModel& m) {
+       [](MultiBodyModel& m, ViewState& v) {
          Scatter(m, 1, 10, 2);
-         FitView(m.State, m.Count, m.ViewTopLeft, m.ViewBottomRight);
+         FitView(m.State, m.Count, v.ViewTopLeft, v.ViewBottomRight);
        }},
       {"at rest: every handle on its body", 500, 428, 428,
-       [](MultiBodyModel& m) {
+       [](MultiBodyModel& m, ViewState& v) {
          Scatter(m, 2, 10, 0);
-         FitView(m.State, m.Count, m.ViewTopLeft, m.ViewBottomRight);
+         FitView(m.State, m.Count, v.ViewTopLeft, v.ViewBottomRight);
        }},
       {"partly off the picture, long handles", 1500, 500, 400,
-       [](MultiBodyModel& m) {
+       [](MultiBodyModel& m, ViewState& v) {
          Scatter(m, 3, 30, 40);
          for (int i = 0; i < m.Count; ++i) m.Mass[i] = 0.001 * (i % 1500);
-         m.ViewTopLeft.Set(-10, 10);
-         m.ViewBottomRight.Set(10, -10);
+         v.ViewTopLeft.Set(-10, 10);
+         v.ViewBottomRight.Set(10, -10);
        }},
       {"tiny, huge, empty and inverted discs", 240, 600, 600,
-       [](MultiBodyModel& m) {
+       [](MultiBodyModel& m, ViewState& v) {
          Scatter(m, 4, 10, 3);
          const double masses[] = {0,    -0.5, 1e-6, 1e-3, 0.02, 0.0357, 0.036, 0.04, 0.07, 0.1,
                                   0.5,  1,    2.29, 2.3,  4.5,  5,      20,    1e300, -1e300, 0.25};
          for (int i = 0; i < m.Count; ++i) m.Mass[i] = masses[i % 20];
-         FitView(m.State, m.Count, m.ViewTopLeft, m.ViewBottomRight);
+         FitView(m.State, m.Count, v.ViewTopLeft, v.ViewBottomRight);
        }},
       {"on and just beyond every edge", 14 * 14 * 9, 200, 150,
-       [](MultiBodyModel& m) {
+       [](MultiBodyModel& m, ViewState& v) {
          // Centres on, inside and outside each edge, handles of 0 to 70
          // pixels in eight directions.
          const double xs[] = {-3, -2, -1, -0.5, 0, 0.5, 1, 100, 198, 199, 199.5, 200, 201, 202};
@@ -256,16 +257,17 @@ TEST(ScenePicture, MultiBodyScenesAsThePlainPainterDrawsThem) {
                PlaceInPixels(m, i, x, y, dx * length, dy * length, 150);
                m.Mass[i] = 0.1 * (i % 5);
              }
-         WorldIsThePicture(m, 200, 150);
+         WorldIsThePicture(v, 200, 150);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MultiBodyModel model;
-    Resize(model, c.count);
+    ViewState state;
+    Resize(model, state, c.count);
     std::copy(model.InitialState, model.InitialState + 4 * c.count, model.State);
-    c.setup(model);
-    ExpectSamePictures(model, c.width, c.height);
+    c.setup(model, state);
+    ExpectSamePictures(model, state, c.width, c.height);
   }
 }
 

@@ -54,11 +54,11 @@ TEST_F(FormTest, StartupLeavesBothClocksStoppedAndViewsFitted) {
   EXPECT_EQ(f.Button_MBPAnim->text(), "Active");
   EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
   EXPECT_EQ(f.MultiBodyModel.Count, 3);
-  EXPECT_EQ(f.ThreeBodyModel.ViewTopLeft.x, -0.75);
-  EXPECT_EQ(f.ThreeBodyModel.ViewTopLeft.y, 1.125);
-  EXPECT_EQ(f.MultiBodyModel.ViewTopLeft.x, -0.5);
-  EXPECT_EQ(f.MultiBodyModel.ViewBottomRight.x, 2.5);
-  EXPECT_EQ(f.MultiBodyModel.ViewBottomRight.y, -1.5);
+  EXPECT_EQ(f.ThreeBodyViewState.ViewTopLeft.x, -0.75);
+  EXPECT_EQ(f.ThreeBodyViewState.ViewTopLeft.y, 1.125);
+  EXPECT_EQ(f.MultiBodyViewState.ViewTopLeft.x, -0.5);
+  EXPECT_EQ(f.MultiBodyViewState.ViewBottomRight.x, 2.5);
+  EXPECT_EQ(f.MultiBodyViewState.ViewBottomRight.y, -1.5);
   QStringList items;
   for (int i = 0; i < f.ComboBox_MBPBodyi->count(); ++i) items << f.ComboBox_MBPBodyi->itemText(i);
   EXPECT_EQ(items, (QStringList{"body #1", "body #2", "body #3", "body #*"}));
@@ -73,7 +73,7 @@ TEST_F(FormTest, FirstResizeDrawsEachTabOnABitmapOfItsPanel) {
   // The three-body scene has been drawn: grey background, recorded positions.
   const QImage& picture = f.Image_TBP->Picture();
   EXPECT_EQ(picture.pixelColor(1, 1), QColor(128, 128, 128));
-  EXPECT_NE(f.ThreeBodyModel.BodyScreen[0].x, 0.0);
+  EXPECT_NE(f.ThreeBodyViewState.BodyScreen[0].x, 0.0);
   EXPECT_EQ(f.ThreeBodyModel.StepCount, 0);
 }
 

@@ -62,8 +62,8 @@ inline std::string BrokenInvariant(const TForm_Velmora& f) {
   };
 
   const ThreeBodyModel& t = f.ThreeBodyModel;
-  if (t.DragTarget < -1 || t.DragTarget > 2 * ThreeBodyModel::kBodies)
-    return "three-body DragTarget " + std::to_string(t.DragTarget) + " out of -1..6";
+  if (f.ThreeBodyViewState.DragTarget < -1 || f.ThreeBodyViewState.DragTarget > 2 * ThreeBodyModel::kBodies)
+    return "three-body DragTarget " + std::to_string(f.ThreeBodyViewState.DragTarget) + " out of -1..6";
   if (const int i = nonFinite(t.State, ThreeBodyModel::kStateSize); i >= 0)
     return "three-body State[" + std::to_string(i) + "] is " + std::to_string(t.State[i]);
   if (const int i = nonFinite(t.InitialState, ThreeBodyModel::kStateSize); i >= 0)
@@ -76,8 +76,13 @@ inline std::string BrokenInvariant(const TForm_Velmora& f) {
   const int n = m.Count;
   if (n < 1) return "multi-body Count " + std::to_string(n) + " below 1";
   if (m.Mass == nullptr || m.Distance == nullptr || m.InitialState == nullptr || m.State == nullptr ||
-      m.NextState == nullptr || m.BodyScreen == nullptr || m.HandleScreen == nullptr)
+      m.NextState == nullptr)
     return "multi-body array missing with Count " + std::to_string(n);
+  const ViewState& screen = f.MultiBodyViewState;
+  const auto bodies = static_cast<std::size_t>(n);
+  if (screen.BodyScreen.size() != bodies || screen.HandleScreen.size() != bodies)
+    return "multi-body screen positions for " + std::to_string(screen.BodyScreen.size()) + " and " +
+           std::to_string(screen.HandleScreen.size()) + " bodies with Count " + std::to_string(n);
   const QComboBox* selector = f.ComboBox_MBPBodyi;
   if (selector->count() != n + 1)
     return "selector holds " + std::to_string(selector->count()) + " entries for Count " + std::to_string(n);
@@ -85,8 +90,8 @@ inline std::string BrokenInvariant(const TForm_Velmora& f) {
     return "selector entries do not end with body #" + std::to_string(n) + ", body #*";
   if (selector->currentIndex() < 0 || selector->currentIndex() > n)
     return "selector index " + std::to_string(selector->currentIndex()) + " out of 0.." + std::to_string(n);
-  if (m.DragTarget < -1 || m.DragTarget > 2 * n)
-    return "multi-body DragTarget " + std::to_string(m.DragTarget) + " out of -1.." + std::to_string(2 * n);
+  if (screen.DragTarget < -1 || screen.DragTarget > 2 * n)
+    return "multi-body DragTarget " + std::to_string(screen.DragTarget) + " out of -1.." + std::to_string(2 * n);
   if (const int i = nonFinite(m.State, 4 * n); i >= 0)
     return "multi-body State[" + std::to_string(i) + "] is " + std::to_string(m.State[i]);
   if (const int i = nonFinite(m.InitialState, 4 * n); i >= 0)

@@ -270,10 +270,10 @@ class RandomUserTest : public FormTest, public ::testing::WithParamInterface<std
     const bool multi = a.widget == "Image_MBP";
     const int n = multi ? form->MultiBodyModel.Count : ThreeBodyModel::kBodies;
     const int body = a.body % std::max(n, 1);
-    const Point2D* screen = multi ? (a.anchor == Anchor::Body ? form->MultiBodyModel.BodyScreen
-                                                              : form->MultiBodyModel.HandleScreen)
-                                  : (a.anchor == Anchor::Body ? form->ThreeBodyModel.BodyScreen
-                                                              : form->ThreeBodyModel.HandleScreen);
+    const std::vector<Point2D>& screen = multi ? (a.anchor == Anchor::Body ? form->MultiBodyViewState.BodyScreen
+                                                              : form->MultiBodyViewState.HandleScreen)
+                                  : (a.anchor == Anchor::Body ? form->ThreeBodyViewState.BodyScreen
+                                                              : form->ThreeBodyViewState.HandleScreen);
     return {ReachablePixel(screen[body].x) + a.x, ReachablePixel(screen[body].y) + a.y};
   }
 

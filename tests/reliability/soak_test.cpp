@@ -56,7 +56,7 @@ class SoakTest : public FormTest {
   /// when it is drawn outside) and drags it a little in three moves.
   void DragBody(int body) {
     Image* image = form->Image_MBP;
-    const Point2D& at = form->MultiBodyModel.BodyScreen[body % form->MultiBodyModel.Count];
+    const Point2D& at = form->MultiBodyViewState.BodyScreen[body % form->MultiBodyModel.Count];
     QPoint from(static_cast<int>(at.x), static_cast<int>(at.y));
     if (!image->rect().contains(from)) from = image->rect().center();
     QTest::mousePress(image, Qt::LeftButton, {}, from);

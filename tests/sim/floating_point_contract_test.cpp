@@ -1,7 +1,7 @@
 // The floating-point error contract of one integration step, as it must hold on
 // every processor and instruction set the models run on: each kind of failure
 // throws FloatingPointError, raises its own status flag and no other error
-// flag, and leaves State as it was and Step as the failure leaves it.
+// flag, and leaves State and Step as they were.
 
 #include <gtest/gtest.h>
 
@@ -60,36 +60,53 @@ Outcome MultiBodies(int n, int autoStep, void (*place)(MultiBodyModel&)) {
   return AdvanceOnce(model, 4 * n);
 }
 
-// Both models start with a fixed step of 0.0025, which a failed derivative
-// keeps; a failed adaptive rule leaves its sum, 0 when there is no pair.
+// Both models start with a step of 0.0025, which every failed step keeps,
+// a failed adaptive rule included.
 constexpr double kStep = 0.0025;
 
 struct Case {
   const char* name;
   Outcome (*step)();
   int errorFlag;
-  double stepAfter;
 };
 
 // Distances of 1e300 square beyond the largest double; the inverse cube of the
 // infinite distance is then 0, so nothing else goes wrong.
 const Case kCases[] = {
     {"three bodies, body 2 on body 1, fixed step",
-     [] { return ThreeBodies(0, [](ThreeBodyModel& m) { std::copy_n(m.State, 2, m.State + 2); }); }, FE_INVALID, kStep},
+     [] { return ThreeBodies(0, [](ThreeBodyModel& m) { std::copy_n(m.State, 2, m.State + 2); }); }, FE_INVALID},
     {"three bodies, body 2 on body 1, adaptive step",
-     [] { return ThreeBodies(1, [](ThreeBodyModel& m) { std::copy_n(m.State, 2, m.State + 2); }); }, FE_INVALID, kStep},
+     [] { return ThreeBodies(1, [](ThreeBodyModel& m) { std::copy_n(m.State, 2, m.State + 2); }); }, FE_INVALID},
     {"three bodies, body 1 far away", [] { return ThreeBodies(0, [](ThreeBodyModel& m) { m.State[0] = -1e300; }); },
-     FE_OVERFLOW, kStep},
+     FE_OVERFLOW},
     {"nine bodies, body 7 on body 4, fixed step",
      [] { return MultiBodies(9, 0, [](MultiBodyModel& m) { std::copy_n(m.State + 8, 2, m.State + 14); }); },
-     FE_INVALID, kStep},
+     FE_INVALID},
     {"nine bodies, body 7 on body 4, adaptive step",
      [] { return MultiBodies(9, 1, [](MultiBodyModel& m) { std::copy_n(m.State + 8, 2, m.State + 14); }); },
-     FE_INVALID, kStep},
+     FE_INVALID},
     {"nine bodies, body 0 far away", [] { return MultiBodies(9, 0, [](MultiBodyModel& m) { m.State[0] = -1e300; }); },
-     FE_OVERFLOW, kStep},
+     FE_OVERFLOW},
     // No pair: the adaptive rule divides StepCoef by an empty sum.
-    {"one body, adaptive step", [] { return MultiBodies(1, 1, [](MultiBodyModel&) {}); }, FE_DIVBYZERO, 0.0},
+    {"one body, adaptive step", [] { return MultiBodies(1, 1, [](MultiBodyModel&) {}); }, FE_DIVBYZERO},
+    // The rule's quotient overflows: the step was computed, the new one not.
+    {"three bodies far apart, coefficient 1e308",
+     [] {
+       return ThreeBodies(1, [](ThreeBodyModel& m) {
+         const double farApart[] = {-50, 0, 50, 0, -10, 75};  // every term far below 1
+         std::copy(std::begin(farApart), std::end(farApart), m.State);
+         m.StepCoef = 1e308;
+       });
+     },
+     FE_OVERFLOW},
+    {"two bodies 100 apart, coefficient 1e308",
+     [] {
+       return MultiBodies(2, 1, [](MultiBodyModel& m) {
+         m.State[2] = 100;
+         m.StepCoef = 1e308;
+       });
+     },
+     FE_OVERFLOW},
 };
 
 TEST(FloatingPointContract, EachFailedStepRaisesItsFlagAndKeepsTheState) {
@@ -99,7 +116,7 @@ TEST(FloatingPointContract, EachFailedStepRaisesItsFlagAndKeepsTheState) {
     EXPECT_TRUE(outcome.threw);
     EXPECT_EQ(outcome.errorFlags, c.errorFlag);
     EXPECT_TRUE(outcome.stateKept);
-    EXPECT_EQ(outcome.step, c.stepAfter);
+    EXPECT_EQ(outcome.step, kStep);
   }
 }
 

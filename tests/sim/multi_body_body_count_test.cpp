@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -16,52 +14,23 @@
 #include "multi_body_model.h"
 #include "pair_table.h"
 
-namespace {
-
-// An operator new that can be told to fail: the (skip + 1)-th request of
-// exactly failingBytes bytes throws std::bad_alloc.
-std::atomic<std::size_t> failingBytes{0};
-std::atomic<int> matchingRequestsToSkip{0};
-
-}  // namespace
-
-void* operator new(std::size_t bytes) {
-  if (bytes != 0 && bytes == failingBytes.load() && matchingRequestsToSkip.fetch_sub(1) == 0) {
-    failingBytes = 0;
-    throw std::bad_alloc();
-  }
-  if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
-  throw std::bad_alloc();
-}
-// The array forms too: AddressSanitizer supplies its own operator new[], which
-// would otherwise bypass the replacement above for the screen arrays.
-void* operator new[](std::size_t bytes) { return operator new(bytes); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
 namespace velmora {
 namespace {
 
 // Every field of the model, arrays by pointer and by content.
 struct Snapshot {
-  std::int32_t count, autoStep, stepCount, dragTarget;
+  std::int32_t count, autoStep, stepCount;
   double step, stepCoef, time;
-  const void* arrays[7];
+  const void* arrays[5];
   std::vector<double> values;
 
   explicit Snapshot(const MultiBodyModel& m)
-      : count(m.Count), autoStep(m.AutoStep), stepCount(m.StepCount), dragTarget(m.DragTarget),
-        step(m.Step), stepCoef(m.StepCoef), time(m.Time),
-        arrays{m.Mass, m.Distance, m.InitialState, m.State, m.NextState, m.BodyScreen, m.HandleScreen} {
+      : count(m.Count), autoStep(m.AutoStep), stepCount(m.StepCount), step(m.Step), stepCoef(m.StepCoef),
+        time(m.Time), arrays{m.Mass, m.Distance, m.InitialState, m.State, m.NextState} {
     const int n = m.Count;
     values.insert(values.end(), m.Mass, m.Mass + n);
     values.insert(values.end(), m.Distance, m.Distance + PairCount(n));
     for (const Vector v : {m.InitialState, m.State, m.NextState}) values.insert(values.end(), v, v + 4 * n);
-    for (const Point2D* points : {m.BodyScreen, m.HandleScreen})
-      for (int i = 0; i < n; ++i) values.insert(values.end(), {points[i].x, points[i].y});
-    for (const Point2D& p : {m.ViewTopLeft, m.ViewBottomRight, m.DragAnchor}) values.insert(values.end(), {p.x, p.y});
   }
 
   bool operator==(const Snapshot&) const = default;
@@ -76,14 +45,8 @@ void MakeEdited(MultiBodyModel& model) {
     model.NextState[k] = 2 * k;
   }
   std::fill(model.Distance, model.Distance + PairCount(4), 3.0);
-  for (int i = 0; i < 4; ++i) {
-    model.Mass[i] = i + 1;
-    model.BodyScreen[i].Set(i, 10 * i);
-    model.HandleScreen[i].Set(-i, 5 * i);
-  }
+  for (int i = 0; i < 4; ++i) model.Mass[i] = i + 1;
   model.Step = 0.5, model.StepCoef = 0.125, model.AutoStep = 1, model.StepCount = 9, model.Time = 2.0;
-  model.DragTarget = 3;
-  model.ViewTopLeft.Set(-1, 1), model.ViewBottomRight.Set(1, -1), model.DragAnchor.Set(4, 4);
 }
 
 // The smallest count whose memory exceeds the bound.
@@ -137,25 +100,10 @@ TEST(MultiBodyBodyCount, TheBoundSeparatesAcceptedFromRefusedCounts) {
   EXPECT_GE(*MultiBodyBytes(1000), 3'996'000u);
   EXPECT_LT(*MultiBodyBytes(1000), 4'500'000u);
   EXPECT_FALSE(MultiBodyBytes(std::int64_t{1} << 33).has_value());
-}
-
-// An allocation that fails after others succeeded (here the last one, the
-// second screen array) must not leave the model half replaced.
-TEST(MultiBodyBodyCount, AFailedAllocationLeavesTheModelExactlyAsItWas) {
-  constexpr int kCount = 77;
-  for (int skip : {0, 1}) {
-    SCOPED_TRACE(skip == 0 ? "body screen array" : "handle screen array");
-    MultiBodyModel model;
-    MakeEdited(model);
-    const Snapshot before(model);
-    matchingRequestsToSkip = skip;
-    failingBytes = kCount * sizeof(Point2D);
-    EXPECT_THROW(Resize(model, kCount), BodyCountRefused);
-    failingBytes = 0;
-    EXPECT_TRUE(Snapshot(model) == before);
-    Resize(model, kCount);
-    EXPECT_EQ(model.Count, kCount);
-  }
+  // What the layers above the model keep per body is claimed with it.
+  EXPECT_EQ(*MultiBodyBytes(1000, 32), *MultiBodyBytes(1000) + 32'000u);
+  EXPECT_THROW(CheckBodyCount(1, MultiBodyMemoryBound()), BodyCountRefused);
+  EXPECT_FALSE(MultiBodyBytes(2, UINT64_MAX).has_value());
 }
 
 }  // namespace

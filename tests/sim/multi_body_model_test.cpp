@@ -35,10 +35,6 @@ void ExpectDefaultBodies(const MultiBodyModel& model, int n) {
     EXPECT_EQ(model.InitialState[2 * i + 1], 0.0);
     EXPECT_EQ(model.InitialState[2 * (n + i)], 0.0);
     EXPECT_EQ(model.InitialState[2 * (n + i) + 1], 0.25 * i);
-    EXPECT_EQ(model.BodyScreen[i].x, 0.0);
-    EXPECT_EQ(model.BodyScreen[i].y, 0.0);
-    EXPECT_EQ(model.HandleScreen[i].x, 0.0);
-    EXPECT_EQ(model.HandleScreen[i].y, 0.0);
   }
 }
 
@@ -48,8 +44,6 @@ void EditEveryBody(MultiBodyModel& model) {
     model.Mass[i] = 7.0;
     model.InitialState[2 * i] = -3.0;
     model.InitialState[2 * (model.Count + i) + 1] = 9.0;
-    model.BodyScreen[i].Set(11.0, 12.0);
-    model.HandleScreen[i].Set(13.0, 14.0);
   }
 }
 
@@ -61,14 +55,11 @@ TEST(MultiBodyModel, StartsWithoutBodies) {
   EXPECT_EQ(model.InitialState, nullptr);
   EXPECT_EQ(model.State, nullptr);
   EXPECT_EQ(model.NextState, nullptr);
-  EXPECT_EQ(model.BodyScreen, nullptr);
-  EXPECT_EQ(model.HandleScreen, nullptr);
   EXPECT_EQ(model.Step, 0.0025);
   EXPECT_EQ(model.StepCoef, 0.025);
   EXPECT_EQ(model.AutoStep, 0);
   EXPECT_EQ(model.StepCount, 0);
   EXPECT_EQ(model.Time, 0.0);
-  EXPECT_EQ(model.DragTarget, -1);
 }
 
 TEST(MultiBodyModel, ResizeGivesEveryBodyItsDefaultsAlsoForTheSameOrALargerCount) {
@@ -252,7 +243,7 @@ TEST(MultiBodyModel, AnOverflowInTheStepsResultEndsTheStepBeforeTheAdaptiveRule)
   }
 }
 
-TEST(MultiBodyModel, OneBodyFailsTheAdaptiveRuleWithStepLeftAtZero) {
+TEST(MultiBodyModel, OneBodyFailsTheAdaptiveRuleAndKeepsItsStep) {
   for (double stepCoef : {0.025, 0.0}) {
     SCOPED_TRACE("StepCoef " + std::to_string(stepCoef));
     MultiBodyModel model;
@@ -263,18 +254,22 @@ TEST(MultiBodyModel, OneBodyFailsTheAdaptiveRuleWithStepLeftAtZero) {
     const std::vector<double> state = Copy(model.State, 4);
 
     EXPECT_THROW(Advance(model), FloatingPointError);
-    EXPECT_EQ(model.Step, 0.0);
+    EXPECT_EQ(model.Step, 0.0025);
     EXPECT_EQ(model.Time, 0.0025);
     EXPECT_EQ(model.StepCount, 0);
     EXPECT_EQ(Copy(model.State, 4), state);
     EXPECT_DOUBLE_EQ(model.NextState[0], 2.0 * 0.0025);  // the step was taken
-    EXPECT_EQ(model.NextState[2], 2.0);
 
-    // With Step at 0 every further step fails the same way without moving.
+    // Every further adaptive step fails the same way, with the same step.
     EXPECT_THROW(Advance(model), FloatingPointError);
-    EXPECT_EQ(model.Time, 0.0025);
-    EXPECT_EQ(model.NextState[0], 0.0);
-    EXPECT_EQ(model.StepCount, 0);
+    EXPECT_EQ(model.Step, 0.0025);
+    EXPECT_EQ(model.Time, 0.005);
+    EXPECT_EQ(Copy(model.State, 4), state);
+
+    // With auto step off the body moves on with that step.
+    model.AutoStep = 0;
+    Advance(model);
+    EXPECT_DOUBLE_EQ(model.State[0], 2.0 * 0.0025);
   }
 }
 

@@ -32,7 +32,6 @@ TEST(ThreeBodyModel, DefaultsAsShownAtStart) {
   const double snapshot[12] = {-0.5, 0, 0.5, 0, -0.1, 0.75, 0, -0.3, 0, 0.3, 0, -0.3};
   ExpectSameState(m.InitialState, snapshot);
   EXPECT_EQ(m.AutoStep, 0);
-  EXPECT_EQ(m.DragTarget, -1);
   EXPECT_EQ(m.StepCount, 0);
 }
 

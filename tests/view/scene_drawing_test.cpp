@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -17,33 +18,39 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+/// A three-body model and its view record.
+struct ThreeBodyTab {
+  ThreeBodyModel model;
+  ViewState state{ThreeBodyModel::kBodies};
+};
+
 /// The three-body tab after Reset and Adjust: default bodies in State and the
 /// world rectangle that fits them, (-0.75, 1.125)-(0.75, -0.375).
-ThreeBodyModel FittedThreeBodies() {
-  ThreeBodyModel model;
-  std::copy(model.InitialState, model.InitialState + ThreeBodyModel::kStateSize, model.State);
-  model.ViewTopLeft.Set(-0.75, 1.125);
-  model.ViewBottomRight.Set(0.75, -0.375);
-  return model;
+ThreeBodyTab FittedThreeBodies() {
+  ThreeBodyTab tab;
+  std::copy(tab.model.InitialState, tab.model.InitialState + ThreeBodyModel::kStateSize, tab.model.State);
+  tab.state.ViewTopLeft.Set(-0.75, 1.125);
+  tab.state.ViewBottomRight.Set(0.75, -0.375);
+  return tab;
 }
 
-void ResetMultiBodies(MultiBodyModel& model, int count) {
-  Resize(model, count);
+void ResetMultiBodies(MultiBodyModel& model, ViewState& state, int count) {
+  Resize(model, state, count);
   std::copy(model.InitialState, model.InitialState + 4 * count, model.State);
 }
 
 /// Draws the three-body scene on a recording image and returns its calls.
-Calls DrawThree(ThreeBodyModel& model, int width, int height, ViewTransform& view) {
+Calls DrawThree(const ThreeBodyModel& model, ViewState& state, int width, int height, ViewTransform& view) {
   RecordingSurface image(width, height);
   view.Image = &image;
-  DrawThreeBodyScene(model, view);
+  DrawThreeBodyScene(model, state, view);
   view.Image = nullptr;
   return image.canvas.calls;
 }
 
-Calls DrawThree(ThreeBodyModel& model, int width, int height) {
+Calls DrawThree(const ThreeBodyModel& model, ViewState& state, int width, int height) {
   ViewTransform view;
-  return DrawThree(model, width, height, view);
+  return DrawThree(model, state, width, height, view);
 }
 
 struct Box {
@@ -64,9 +71,9 @@ void ExpectPoint(Point2D p, double x, double y) {
 }  // namespace
 
 TEST(SceneDrawing, WorkedFrameOnAWideImage) {
-  ThreeBodyModel model = FittedThreeBodies();
+  auto [model, state] = FittedThreeBodies();
   ViewTransform view;
-  const Calls calls = DrawThree(model, 500, 300, view);
+  const Calls calls = DrawThree(model, state, 500, 300, view);
 
   const Calls expected = {
       "brush solid", "brush colour 808080", "fill 0 0 500 300",
@@ -83,14 +90,14 @@ TEST(SceneDrawing, WorkedFrameOnAWideImage) {
 
   ExpectPoint(view.ScreenTopLeft, 100, 0);
   ExpectPoint(view.ScreenBottomRight, 400, 300);
-  ExpectPoint(model.BodyScreen[0], 150, 225);
-  ExpectPoint(model.BodyScreen[1], 350, 225);
-  ExpectPoint(model.BodyScreen[2], 230, 75);
+  ExpectPoint(state.BodyScreen[0], 150, 225);
+  ExpectPoint(state.BodyScreen[1], 350, 225);
+  ExpectPoint(state.BodyScreen[2], 230, 75);
   // Handles are kept unrounded for picking: 225 -+ 60/7.
-  EXPECT_EQ(model.HandleScreen[0].x, 150);
-  EXPECT_NEAR(model.HandleScreen[0].y, 216.43, 0.005);
-  EXPECT_NEAR(model.HandleScreen[1].y, 233.57, 0.005);
-  EXPECT_NEAR(model.HandleScreen[2].y, 66.43, 0.005);
+  EXPECT_EQ(state.HandleScreen[0].x, 150);
+  EXPECT_NEAR(state.HandleScreen[0].y, 216.43, 0.005);
+  EXPECT_NEAR(state.HandleScreen[1].y, 233.57, 0.005);
+  EXPECT_NEAR(state.HandleScreen[2].y, 66.43, 0.005);
 }
 
 TEST(SceneDrawing, PrepareViewCentresTheLargestSquare) {
@@ -150,13 +157,13 @@ TEST(SceneDrawing, DiscBoxFromCentreAndMass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ThreeBodyModel model = FittedThreeBodies();
-    model.ViewTopLeft = c.worldTopLeft;
-    model.ViewBottomRight = c.worldBottomRight;
+    auto [model, state] = FittedThreeBodies();
+    state.ViewTopLeft = c.worldTopLeft;
+    state.ViewBottomRight = c.worldBottomRight;
     model.State[0] = c.position.x;
     model.State[1] = c.position.y;
     model.Mass[0] = c.mass;
-    const Calls ellipses = Starting(DrawThree(model, c.width, c.height), "ellipse");
+    const Calls ellipses = Starting(DrawThree(model, state, c.width, c.height), "ellipse");
     ASSERT_FALSE(ellipses.empty());
     EXPECT_EQ(ellipses[0], c.ellipse);
   }
@@ -164,12 +171,13 @@ TEST(SceneDrawing, DiscBoxFromCentreAndMass) {
 
 TEST(SceneDrawing, MultiBodyDefaultsLookLikeTheThreeBodyTab) {
   MultiBodyModel model;
-  ResetMultiBodies(model, 3);
-  FitView(model.State, model.Count, model.ViewTopLeft, model.ViewBottomRight);
+  ViewState state;
+  ResetMultiBodies(model, state, 3);
+  FitView(model.State, model.Count, state.ViewTopLeft, state.ViewBottomRight);
   RecordingSurface image(300, 300);
   ViewTransform view;
   view.Image = &image;
-  DrawMultiBodyScene(model, view);
+  DrawMultiBodyScene(model, state, view);
 
   const Calls& calls = image.canvas.calls;
   const Calls brushes = {"brush colour 808080", "brush colour 0000FF", "brush colour 00FF00",
@@ -183,18 +191,19 @@ TEST(SceneDrawing, MultiBodyDefaultsLookLikeTheThreeBodyTab) {
   ASSERT_EQ(moves.size(), 3u);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ((Calls{moves[0], lines[0]}), firstLine);
-  ExpectPoint(model.HandleScreen[0], 50, 150);
+  ExpectPoint(state.HandleScreen[0], 50, 150);
 }
 
 TEST(SceneDrawing, MultiBodyReadsVelocitiesAfterAllPositions) {
   MultiBodyModel model;
-  ResetMultiBodies(model, 4);  // bodies at (i, 0) with velocity (0, i / 4)
-  model.ViewTopLeft.Set(-0.5, 2);
-  model.ViewBottomRight.Set(3.5, -2);
+  ViewState state;
+  ResetMultiBodies(model, state, 4);  // bodies at (i, 0) with velocity (0, i / 4)
+  state.ViewTopLeft.Set(-0.5, 2);
+  state.ViewBottomRight.Set(3.5, -2);
   RecordingSurface image(400, 400);
   ViewTransform view;
   view.Image = &image;
-  DrawMultiBodyScene(model, view);
+  DrawMultiBodyScene(model, state, view);
 
   const Calls expected = {
       "pen solid",
@@ -214,13 +223,13 @@ TEST(SceneDrawing, ZeroSizeImageMapsEverythingToItsCentre) {
   } sizes[] = {{0, 0}, {0, 100}, {100, 0}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
-    ThreeBodyModel model = FittedThreeBodies();
-    const Calls calls = DrawThree(model, size.width, size.height);
+    auto [model, state] = FittedThreeBodies();
+    const Calls calls = DrawThree(model, state, size.width, size.height);
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls[2], "fill 0 0 " + std::to_string(size.width) + " " + std::to_string(size.height));
     for (int i = 0; i < ThreeBodyModel::kBodies; ++i) {
-      ExpectPoint(model.BodyScreen[i], size.width / 2, size.height / 2);
-      ExpectPoint(model.HandleScreen[i], size.width / 2, size.height / 2);
+      ExpectPoint(state.BodyScreen[i], size.width / 2, size.height / 2);
+      ExpectPoint(state.HandleScreen[i], size.width / 2, size.height / 2);
     }
   }
 }
@@ -235,10 +244,10 @@ TEST(SceneDrawing, BodyFarOffTheImageIsNotPainted) {
   };
   for (const auto& place : places) {
     SCOPED_TRACE(place.name);
-    ThreeBodyModel model = FittedThreeBodies();
+    auto [model, state] = FittedThreeBodies();
     model.State[0] = place.x;
     model.State[1] = place.y;
-    const Calls calls = DrawThree(model, 500, 300);
+    const Calls calls = DrawThree(model, state, 500, 300);
     const Calls others = {"ellipse 343 218 357 232", "ellipse 223 68 237 82"};
     EXPECT_EQ(Starting(calls, "ellipse"), others);
     const Calls otherLines = {"move 350 225", "move 230 75"};
@@ -247,10 +256,10 @@ TEST(SceneDrawing, BodyFarOffTheImageIsNotPainted) {
 }
 
 TEST(SceneDrawing, ShapesReachingFarOffTheImageAreStillPainted) {
-  ThreeBodyModel model = FittedThreeBodies();
+  auto [model, state] = FittedThreeBodies();
   model.Mass[0] = 1e300;             // a disc covering the whole image
   model.State[7] = 1e300;            // body 1's handle far below the image
-  const Calls calls = DrawThree(model, 500, 300);
+  const Calls calls = DrawThree(model, state, 500, 300);
 
   const Calls ellipses = Starting(calls, "ellipse");
   ASSERT_EQ(ellipses.size(), 3u);
@@ -267,6 +276,46 @@ TEST(SceneDrawing, ShapesReachingFarOffTheImageAreStillPainted) {
   ASSERT_EQ(std::sscanf(lines[0].c_str(), "line %d %d", &x, &y), 2);
   EXPECT_EQ(x, 150);
   EXPECT_GT(y, 300);
+}
+
+// A handle line far off the picture is clipped on its own line: where it
+// crosses the picture does not depend on how far beyond it its ends lie.
+// One world unit per pixel, y up: body (x, y) lands on (x, 100 - y) and its
+// handle v / 7 away, (-vx / 7, vy / 7) in pixels.
+TEST(SceneDrawing, HandleLinesKeepTheirDirectionFarOffThePicture) {
+  const struct {
+    const char* name;
+    Point2D position, velocity;
+    Point2D through;  // a pixel of the picture the line passes through
+  } cases[] = {
+      // Pixels (50, 50) to (50 - 1e9, 50 + 1e8): the left edge at y = 55.
+      {"the handle far off the left edge", {50, 50}, {7e9, 7e8}, {0, 55}},
+      // Pixels (-1e9, 40) to (3e9, 80): the left edge at y = 50.
+      {"both ends far off, on opposite sides", {-1e9, 60}, {-2.8e10, 280}, {0, 50}},
+      // Pixels (30, -2e9) to (70, 6e9): the top edge at x = 40.
+      {"steep, both ends far off", {30, 100 + 2e9}, {-280, 5.6e10}, {40, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [model, state] = FittedThreeBodies();
+    state.ViewTopLeft.Set(0, 100);
+    state.ViewBottomRight.Set(100, 0);
+    model.State[0] = c.position.x;
+    model.State[1] = c.position.y;
+    model.State[6] = c.velocity.x;
+    model.State[7] = c.velocity.y;
+    const Calls calls = DrawThree(model, state, 100, 100);
+    const Calls moves = Starting(calls, "move"), lines = Starting(calls, "line");
+    ASSERT_FALSE(lines.empty());
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_EQ(std::sscanf(moves[0].c_str(), "move %d %d", &x1, &y1), 2);
+    ASSERT_EQ(std::sscanf(lines[0].c_str(), "line %d %d", &x2, &y2), 2);
+    // The distance of the pixel from the line drawn; the old per-coordinate
+    // bound put it more than ten pixels away in every case.
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double distance = std::abs(dx * (c.through.y - y1) - dy * (c.through.x - x1)) / std::hypot(dx, dy);
+    EXPECT_LT(distance, 1.0) << moves[0] << ", " << lines[0];  // ends truncated to whole pixels
+  }
 }
 
 }  // namespace velmora
