@@ -22,7 +22,7 @@ namespace velmora {
 namespace {
 
 constexpr int kTicks = 20000;
-constexpr int kDeadlineMs = 60000;  // far above the few seconds a run takes: only a hang reaches it
+constexpr int kDeadlineMs = 60000;  // many times what a run takes even under the sanitizers: only a hang reaches it
 
 struct Body {
   const char* mass;

@@ -7,8 +7,8 @@
 namespace velmora {
 
 /// Whether the tests run many times slower than natively: under an emulator
-/// (arm64 on QEMU, some 30 to 50 times slower) or a sanitizer, as the arm64 and
-/// asan test presets say with VELMORA_SLOW_RUN=1. The checks whose cost grows
+/// (arm64 on QEMU) or a sanitizer, or unoptimised, as the arm64, asan and
+/// debug test presets say with VELMORA_SLOW_RUN=1. The checks whose cost grows
 /// with their size then take sizes and input counts chosen to reach every path
 /// of the code (every tail, mask and hand-over, which is what an emulated
 /// instruction set or a sanitizer has to see) at a fraction of the cost; the
@@ -20,8 +20,7 @@ inline bool SlowRun() {
 
 /// How many random inputs a check of a vector shortcut against the exact
 /// operation takes on one instruction set: a hundred million on the widest,
-/// ten million on the others, so that the whole check stays within seconds,
-/// and a million in a slow run.
+/// ten million on the others, a million in a slow run.
 inline std::size_t RandomInputsPerTarget(bool widestTarget) {
   if (SlowRun()) return 1'000'000;
   return widestTarget ? 100'000'000 : 10'000'000;
