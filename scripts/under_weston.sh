@@ -7,7 +7,7 @@
 # side by side never meet. It has no X server, so a client can only draw
 # through Wayland. It lets clients take screenshots (weston-screenshooter),
 # shows a black background and no panel, so that only the clients' windows
-# are on the screen.
+# are on the screen, and starts no on-screen keyboard.
 set -euo pipefail
 
 [ "$#" -gt 0 ] || { echo "usage: under_weston.sh COMMAND [ARGUMENTS...]" >&2; exit 2; }
@@ -15,16 +15,7 @@ command -v weston >/dev/null || { echo "SKIPPED: Weston is not installed (packag
 
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
-compositor=""
-stop_compositor() {
-  if [ -n "$compositor" ]; then
-    kill "$compositor" 2>/dev/null || true
-    wait "$compositor" 2>/dev/null || true
-  fi
-  rm -rf "$runtime"
-}
-trap stop_compositor EXIT
-
+trap 'rm -rf "$runtime"' EXIT
 cat >"$runtime/weston.ini" <<'INI'
 [core]
 idle-time=0
@@ -34,12 +25,16 @@ background-image=/nonexistent
 background-color=0xff000000
 panel-position=none
 locking=false
+
+[input-method]
+path=
 INI
 socket=wayland-velmora
 # --debug opens the screenshot interface to every client.
 XDG_RUNTIME_DIR=$runtime weston --backend=headless-backend.so --use-pixman --width=1280 --height=1024 \
   --config="$runtime/weston.ini" --socket="$socket" --debug >"$runtime/log" 2>&1 &
 compositor=$!
+trap 'kill "$compositor" 2>/dev/null || true; wait "$compositor" 2>/dev/null || true; rm -rf "$runtime"' EXIT
 for _ in $(seq 300); do
   [ -S "$runtime/$socket" ] && break
   kill -0 "$compositor" 2>/dev/null || break
