@@ -90,7 +90,10 @@ make_package() {
   rm -rf "$dir/velmora"
   deb=$(echo "$dir"/velmora_*.deb)
   changes=$(echo "$dir"/velmora_*.changes)
-  [ -f "$deb" ] && [ -f "$changes" ] || { echo "dpkg-buildpackage made no package in $dir" >&2; return 1; }
+  if ! [ -f "$deb" ] || ! [ -f "$changes" ]; then
+    echo "dpkg-buildpackage made no package in $dir" >&2
+    return 1
+  fi
   echo "Package: $deb, $(du -k "$deb" | cut -f1) KiB; Depends: $(dpkg-deb --field "$deb" Depends)"
 }
 

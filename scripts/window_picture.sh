@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell functions that read Velmora's drawing area from a picture of the
 # screen or of its window, whatever the display system; sourced by the checks
 # that compare the program's drawing under X11 and Wayland. Needs ImageMagick.
