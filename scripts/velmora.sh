@@ -4,7 +4,7 @@
 #   scripts/velmora.sh run          build (Release) and start Velmora
 #   scripts/velmora.sh test         every part of the test suite, each timed (docs/testing.md)
 #   scripts/velmora.sh bench        build and run the benchmarks (arguments go to Google Benchmark)
-#   scripts/velmora.sh package      build the Debian package (build/package/velmora_*.deb)
+#   scripts/velmora.sh package      build the Debian packages (build/package/velmora_*.deb)
 #   scripts/velmora.sh screenshots  take the README's pictures of the real program (docs/*.png)
 #   scripts/velmora.sh test-release the Release build and tests, arm64 under QEMU, the package
 #   scripts/velmora.sh test-fresh-debian [SUITE]
@@ -23,7 +23,8 @@ sudo=""
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libhwy-dev
           fonts-ipafont-gothic xvfb xauth xdotool imagemagick python3
           clang libclang-rt-dev desktop-file-utils appstream librsvg2-bin dpkg-dev file
-          fonts-liberation2 lintian mmdebstrap curl)
+          fonts-liberation2 lintian mmdebstrap curl
+          build-essential debhelper weston qt6-wayland)
 
 # install_packages PACKAGE...: installs those not installed yet, with apt-get
 # as root or through sudo.
@@ -87,13 +88,28 @@ timed() {
   echo "== $label: $((SECONDS - start)) s"
 }
 
-# The Debian package from the Release build; dpkg-shlibdeps finds its dependencies.
-# Sets deb to the package's path.
+# The Debian package, built by dpkg-buildpackage in a copy of this tree as it
+# is (changes not yet committed included, ignored files left out), without the
+# tests, which the test command runs itself. Leaves the source and binary
+# packages in build/package and sets deb to the program's package and changes
+# to the list of them all.
 make_package() {
-  rm -rf "$build/package"
-  (cd "$build" && cpack -G DEB -B "$build/package" >"$build/cpack.log" 2>&1) || { cat "$build/cpack.log" >&2; return 1; }
-  deb=$(echo "$build"/package/velmora_*.deb)
-  [ -f "$deb" ] || { echo "CPack made no package in $build/package" >&2; return 1; }
+  local dir="$build/package" file
+  rm -rf "$dir"
+  mkdir -p "$dir/velmora"
+  git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
+    if [ -e "$file" ]; then printf '%s\0' "$file"; fi
+  done | tar --null -T - -cf - | tar -C "$dir/velmora" -xf -
+  (cd "$dir/velmora" && DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" \
+    dpkg-buildpackage -us -uc -Pnocheck -J"$(nproc)" >"$dir/build.log" 2>&1) ||
+    { tail -40 "$dir/build.log" >&2; echo "dpkg-buildpackage failed; its log: $dir/build.log" >&2; return 1; }
+  rm -rf "$dir/velmora"
+  deb=$(echo "$dir"/velmora_*.deb)
+  changes=$(echo "$dir"/velmora_*.changes)
+  if ! [ -f "$deb" ] || ! [ -f "$changes" ]; then
+    echo "dpkg-buildpackage made no package in $dir" >&2
+    return 1
+  fi
   echo "Package: $deb, $(du -k "$deb" | cut -f1) KiB; Depends: $(dpkg-deb --field "$deb" Depends)"
 }
 
@@ -122,12 +138,13 @@ prepare_fresh_roots() {
   done
 }
 
-# The package installed here (started, closed, removed), judged by lintian,
-# and installed on each fresh root without recommends.
+# The package installed here (started on X11 and Wayland, closed, removed),
+# the source and binary packages judged by lintian, and the package installed
+# on each fresh root without recommends.
 check_package() {
-  make_package
-  "$root/tests/package/install_check.sh" "$deb"
-  skippable "$root/tests/package/lintian_check.sh" "$deb"
+  timed "Package build (dpkg-buildpackage)" make_package
+  skippable "$root/tests/package/install_check.sh" "$deb"
+  skippable "$root/tests/package/lintian_check.sh" "$changes"
   local suite dir status
   for suite in "${fresh_suites[@]}"; do
     dir="$build/fresh-root-$suite"
@@ -243,7 +260,6 @@ case "${1:-}" in
     ;;
   package)
     install_packages "${packages[@]}"
-    build_preset release
     make_package
     ;;
   screenshots)

@@ -15,14 +15,15 @@ start_velmora() {
   pid=$!
 }
 
-# Starts the program as a menu does, from the launcher entry's Exec= line
-# split into words, with no platform chosen by hand; sets command and pid.
-# The program's standard error goes to $work/stderr.
+# start_from_launcher LAUNCHER [PLATFORM]: starts the program as a menu does,
+# from the launcher entry's Exec= line split into words, on Qt's platform
+# PLATFORM if given (QT_QPA_PLATFORM), else on the one Qt chooses itself;
+# sets command and pid. The program's standard error goes to $work/stderr.
 start_from_launcher() {
   command=$(sed -n 's/^Exec=//p' "$1")
   [ -n "$command" ] || fail "no Exec line in $1"
   # shellcheck disable=SC2086
-  env -u QT_QPA_PLATFORM $command 2>"$work/stderr" &
+  env -u QT_QPA_PLATFORM ${2:+QT_QPA_PLATFORM="$2"} $command 2>"$work/stderr" &
   pid=$!
 }
 
