@@ -7,6 +7,7 @@
 #   scripts/velmora.sh package      build the Debian packages (build/package/velmora_*.deb)
 #   scripts/velmora.sh screenshots  take the README's pictures of the real program (docs/*.png)
 #   scripts/velmora.sh test-release the Release build and tests, arm64 under QEMU, the package
+#                                   and its lintian
 #   scripts/velmora.sh test-fresh-debian [SUITE]
 #                                   test-release in a fresh root of another Debian release
 #                                   (trixie, Debian 13, unless named), its package installed
@@ -246,6 +247,7 @@ case "${1:-}" in
     timed "Release build and tests" test_preset release
     arm64_tests
     timed "Package" make_package
+    skippable "$root/tests/package/lintian_check.sh" "$changes"
     echo "== Total: $((SECONDS - total_start)) s"
     ;;
   test-fresh-debian)

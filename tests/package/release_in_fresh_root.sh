@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The project as a newcomer on another Debian release meets it: in a fresh
-# Debian root (mmdebstrap --variant=apt) holding only the tracked files of this
-# tree, `scripts/velmora.sh test-release` installs what it needs with apt-get,
+# Debian root (mmdebstrap --variant=apt) holding a clone of this repository
+# (its checked-out commit), `scripts/velmora.sh test-release` installs what it needs with apt-get,
 # then builds and runs the Release tests, the arm64 tests under QEMU and the
 # package. The package built there is then installed into a minimal root of
 # the same release by fresh_root_check.sh. Each step prints its time.
@@ -32,16 +32,16 @@ out=$(realpath "$out")
 source "$here/debian_root.sh"
 claim_workdir "$out/build-root" "$suite"
 command -v git >/dev/null || skip "git is not installed"
-# Only what apt-get needs to fetch over https; the build's own packages come
-# from the test command, as on a newcomer's machine.
-timed "Base root ($suite)" root_tarball ca-certificates
+# What a newcomer has before the first command: git, and what apt-get needs to
+# fetch over https. The build's own packages come from the test command.
+timed "Base root ($suite)" root_tarball ca-certificates git
 # The builds and their tests stay in memory; the root holds them beside the
 # packages they install.
 enter_root 16g
 
 tree=$root/src/velmora
 mkdir -p "$tree"
-git -C "$repository" ls-files -z | (cd "$repository" && tar --null -T - -cf -) | tar -xf - -C "$tree"
+git clone --quiet --no-hardlinks "$repository" "$tree"
 status=0
 timed "Packages, Release build and tests, arm64 under QEMU, package (in the root)" \
   in_root 5400 sh -c 'cd /src/velmora && scripts/velmora.sh test-release' || status=$?
