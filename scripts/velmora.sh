@@ -21,11 +21,19 @@ build="$root/build"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
-packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libhwy-dev
-          fonts-ipafont-gothic xvfb xauth xdotool imagemagick python3
-          clang libclang-rt-dev desktop-file-utils appstream librsvg2-bin dpkg-dev file
-          fonts-liberation2 lintian mmdebstrap curl
-          build-essential debhelper weston qt6-wayland)
+# What building with the Release preset (the program, its tests and
+# benchmarks) and running the program need.
+build_packages=(cmake ninja-build g++ qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev libhwy-dev
+                librsvg2-bin desktop-file-utils appstream fonts-liberation2 fonts-ipafont-gothic)
+# The X server and the tools that drive it: the end-to-end test, the package
+# checks and the screenshots.
+x11_packages=(xvfb xauth xdotool imagemagick python3)
+# What building the Debian package adds.
+package_packages=(build-essential debhelper dpkg-dev)
+# What only the test command needs besides: the fuzzer's compiler and runtime,
+# Wayland, lintian, and the fresh roots.
+test_packages=("${build_packages[@]}" "${x11_packages[@]}" "${package_packages[@]}"
+               clang libclang-rt-dev weston qt6-wayland lintian mmdebstrap curl)
 
 # install_packages PACKAGE...: installs those not installed yet, with apt-get
 # as root or through sudo.
@@ -158,42 +166,6 @@ check_package() {
   done
 }
 
-# GCC's ThreadSanitizer needs its shadow memory at fixed addresses, which a
-# kernel with more mmap randomisation than it was made for can occupy
-# ("unexpected memory mapping", now and then): its processes run with
-# randomisation off (setarch -R) where that is allowed, otherwise with
-# vm.mmap_rnd_bits lowered to 28 for the run (as root).
-tsan_launcher=()
-tsan_restore_rnd_bits=""
-
-choose_tsan_launcher() {
-  if setarch "$(uname -m)" -R true 2>/dev/null; then
-    tsan_launcher=(setarch "$(uname -m)" -R)
-    return 0
-  fi
-  # Without setarch, ten clean starts in a row stand for "this kernel is fine".
-  local dir="$root/build-tsan" starts=0
-  mkdir -p "$dir"
-  printf 'int main() { return 0; }\n' | g++ -x c++ -fsanitize=thread -o "$dir/tsan_probe" -
-  while [ "$starts" -lt 10 ] && "$dir/tsan_probe" 2>/dev/null; do starts=$((starts + 1)); done
-  [ "$starts" -eq 10 ] && return 0
-  local bits
-  bits=$(cat /proc/sys/vm/mmap_rnd_bits)
-  echo "ThreadSanitizer cannot start with vm.mmap_rnd_bits=$bits and setarch -R is not allowed here;" \
-    "lowering it to 28 for the run."
-  echo 28 | $sudo tee /proc/sys/vm/mmap_rnd_bits >/dev/null
-  tsan_restore_rnd_bits=$bits
-}
-
-restore_rnd_bits() {
-  [ -z "$tsan_restore_rnd_bits" ] && return 0
-  echo "$tsan_restore_rnd_bits" | $sudo tee /proc/sys/vm/mmap_rnd_bits >/dev/null
-}
-
-thread_sanitized_tests() {
-  choose_tsan_launcher
-  test_preset tsan "${tsan_launcher[@]}"
-}
 
 # The fuzz run keeps one core busy for a minute, whatever the other does: it
 # runs beside the sanitizer build and tests, its report shown when they end.
@@ -212,7 +184,6 @@ finish_fuzzing() {
 
 # Whatever the test command leaves behind when it ends, also on a failure.
 clean_up() {
-  restore_rnd_bits
   local pid
   for pid in "${fresh_root_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
   [ -z "$fuzz_pid" ] || kill "$fuzz_pid" 2>/dev/null || true
@@ -220,7 +191,7 @@ clean_up() {
 
 case "${1:-}" in
   run)
-    install_packages "${packages[@]}"
+    install_packages "${build_packages[@]}"
     build_preset release
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       echo "Velmora needs a display, and none is set (DISPLAY and WAYLAND_DISPLAY are empty)." >&2
@@ -231,19 +202,19 @@ case "${1:-}" in
     ;;
   test)
     trap clean_up EXIT
-    timed "Packages" install_packages "${packages[@]}"
+    timed "Packages" install_packages "${test_packages[@]}"
     prepare_fresh_roots
     timed "Release build and tests" test_preset release
     timed "Package checks (install, lintian, fresh root)" check_package
     start_fuzzing
     timed "Sanitizer build and tests (ASan, UBSan)" test_preset asan
     finish_fuzzing
-    timed "ThreadSanitizer build and tests" thread_sanitized_tests
+    timed "ThreadSanitizer build and tests" test_preset tsan "$root/scripts/tsan_run.sh"
     arm64_tests
     echo "== Total: $((SECONDS - total_start)) s"
     ;;
   test-release)
-    timed "Packages" install_packages "${packages[@]}"
+    timed "Packages" install_packages "${test_packages[@]}"
     timed "Release build and tests" test_preset release
     arm64_tests
     timed "Package" make_package
@@ -256,16 +227,16 @@ case "${1:-}" in
     exec "$root/tests/package/release_in_fresh_root.sh" "$suite" "$build/fresh-debian-$suite"
     ;;
   bench)
-    install_packages "${packages[@]}"
+    install_packages "${build_packages[@]}"
     build_preset release
     exec "$build/bench/velmora_bench" "${@:2}"
     ;;
   package)
-    install_packages "${packages[@]}"
+    install_packages "${build_packages[@]}" "${package_packages[@]}"
     make_package
     ;;
   screenshots)
-    install_packages "${packages[@]}"
+    install_packages "${build_packages[@]}" "${x11_packages[@]}"
     build_preset release
     "$root/scripts/take_screenshots.sh" "$build/app/velmora" "$root/docs"
     ;;
