@@ -9,6 +9,7 @@
 #include "field_text.h"
 #include "form_description.h"
 #include "resize_watcher.h"
+#include "state_layout.h"
 #include "tab_model.h"
 
 TForm_Velmora* Form_Velmora = nullptr;
@@ -278,10 +279,10 @@ void TForm_Velmora::ComboBox_MBPBodyiChange(QObject*) {
   if (i < 0 || i >= n) return;  // "body #*" or no entry: the fields keep what they show
   const double* state = MultiBodyModel.State;
   ShowNumber(Edit_MBPMassi, MultiBodyModel.Mass[i]);
-  ShowNumber(Edit_MBPPosix, state[PositionIndex(i)]);
-  ShowNumber(Edit_MBPPosiy, state[PositionIndex(i) + 1]);
-  ShowNumber(Edit_MBPVelix, state[VelocityIndex(i, n)]);
-  ShowNumber(Edit_MBPVeliy, state[VelocityIndex(i, n) + 1]);
+  ShowNumber(Edit_MBPPosix, state[velmora::PositionIndex(i)]);
+  ShowNumber(Edit_MBPPosiy, state[velmora::PositionIndex(i) + 1]);
+  ShowNumber(Edit_MBPVelix, state[velmora::VelocityIndex(i, n)]);
+  ShowNumber(Edit_MBPVeliy, state[velmora::VelocityIndex(i, n) + 1]);
 }
 
 void TForm_Velmora::Edit_MBPMassiReturnPressed(QObject* Sender) { CommitMultiBodyField(Sender, Edit_MBPMassi, BodyValue::Mass); }
@@ -301,10 +302,10 @@ void TForm_Velmora::CommitMultiBodyField(QObject* Sender, QLineEdit* field, Body
   for (int body = first; body <= last; ++body) {
     switch (value) {
       case BodyValue::Mass: MultiBodyModel.Mass[body] = typed; break;
-      case BodyValue::PositionX: multiBodyTab_->WriteStateComponent(PositionIndex(body), typed); break;
-      case BodyValue::PositionY: multiBodyTab_->WriteStateComponent(PositionIndex(body) + 1, typed); break;
-      case BodyValue::VelocityX: multiBodyTab_->WriteStateComponent(VelocityIndex(body, n), typed); break;
-      case BodyValue::VelocityY: multiBodyTab_->WriteStateComponent(VelocityIndex(body, n) + 1, typed); break;
+      case BodyValue::PositionX: multiBodyTab_->WriteStateComponent(velmora::PositionIndex(body), typed); break;
+      case BodyValue::PositionY: multiBodyTab_->WriteStateComponent(velmora::PositionIndex(body) + 1, typed); break;
+      case BodyValue::VelocityX: multiBodyTab_->WriteStateComponent(velmora::VelocityIndex(body, n), typed); break;
+      case BodyValue::VelocityY: multiBodyTab_->WriteStateComponent(velmora::VelocityIndex(body, n) + 1, typed); break;
     }
   }
   Timer_MBPTimer(Sender);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "state_layout.h"
 #include "tab_model.h"
 
 namespace {
@@ -84,7 +85,7 @@ void PointerGestures<Model>::Move(QObject* sender, int x, int y) {
       view.UnmapPoint(value);
     }
     if (!IsFinite(value)) return;
-    const int index = velocity ? VelocityIndex(body, n) : PositionIndex(body);
+    const int index = velocity ? velmora::VelocityIndex(body, n) : velmora::PositionIndex(body);
     model.State[index] = value.x;
     model.State[index + 1] = value.y;
     showDraggedBody(body, velocity);

@@ -1,6 +1,7 @@
 #include "simulation_tab.h"
 
 #include "field_text.h"
+#include "state_layout.h"
 #include "tab_model.h"
 
 template <class Model>
@@ -47,7 +48,7 @@ void SimulationTab<Model>::ShowClockStopped() {
 
 template <class Model>
 void SimulationTab<Model>::ResetClick(QObject* sender) {
-  velmora::CopyVector(4 * BodyCount(model_), model_.InitialState, model_.State);
+  velmora::CopyVector(velmora::StateSize(BodyCount(model_)), model_.InitialState, model_.State);
   refreshBodyFields(sender);
   model_.StepCount = 0;
   model_.Time = 0.0;

@@ -14,6 +14,7 @@
 #include "form_fixture.h"
 #include "image.h"
 #include "number_text.h"
+#include "state_layout.h"
 #include "tab_model.h"
 
 namespace velmora {
@@ -40,8 +41,8 @@ struct Tab {
     const int v = VelocityIndex(body, Count());
     return {model.State[v], model.State[v + 1]};
   }
-  std::vector<double> State() const { return {model.State, model.State + 4 * Count()}; }
-  std::vector<double> Snapshot() const { return {model.InitialState, model.InitialState + 4 * Count()}; }
+  std::vector<double> State() const { return {model.State, model.State + StateSize(Count())}; }
+  std::vector<double> Snapshot() const { return {model.InitialState, model.InitialState + StateSize(Count())}; }
   std::vector<Point2D> BodiesOnScreen() const { return viewState.BodyScreen; }
   /// The world point under a pixel, through the view of the last drawing.
   Point2D World(QPoint p) const {
