@@ -13,7 +13,6 @@ namespace velmora {
 namespace {
 
 constexpr double kDiscRadiusPerMass = 14.0;  // pixels, whatever the zoom
-constexpr double kHandleFactor = 7.0;        // the handle lies at -v / 7
 
 /// What differs between the two tabs' frames.
 struct SceneBodies {
