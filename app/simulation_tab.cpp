@@ -99,9 +99,20 @@ void SimulationTab<Model>::ShowSettings() {
 }
 
 template <class Model>
-void SimulationTab<Model>::WriteStateComponent(int index, double value) {
-  model_.State[index] = value;
-  if (!Running()) model_.InitialState[index] = value;
+double SimulationTab<Model>::ValueOf(int body, BodyValue value) const {
+  if (value == BodyValue::Mass) return model_.Mass[body];
+  return model_.State[StateIndex(value, body, BodyCount(model_))];
+}
+
+template <class Model>
+void SimulationTab<Model>::WriteValue(int body, BodyValue value, double typed) {
+  if (value == BodyValue::Mass) {
+    model_.Mass[body] = typed;
+    return;
+  }
+  const int index = StateIndex(value, body, BodyCount(model_));
+  model_.State[index] = typed;
+  if (!Running()) model_.InitialState[index] = typed;
 }
 
 template class SimulationTab<velmora::ThreeBodyModel>;

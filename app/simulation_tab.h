@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <functional>
 
+#include "body_value.h"
 #include "timer.h"
 #include "view_state.h"
 #include "view_transform.h"
@@ -21,7 +22,7 @@ struct RunControls {
 };
 
 /// The behaviour both tabs share: the tick protocol, the run controls, Reset,
-/// Adjust and committing a typed state component. The window's named handlers
+/// Adjust and a body's values as its fields show and commit them. The window's named handlers
 /// are thin entry points into it. The model and beside it the tab's view
 /// record and transform belong to the window.
 template <class Model>
@@ -53,9 +54,10 @@ class SimulationTab {
   /// the window shows them at start.
   void ShowSettings();
 
-  /// Writes a state component and, while the clock is stopped, the same
-  /// component of the reset snapshot.
-  void WriteStateComponent(int index, double value);
+  double ValueOf(int body, BodyValue value) const;
+  /// Writes a body's value; a position or velocity also goes into the reset
+  /// snapshot while the clock is stopped.
+  void WriteValue(int body, BodyValue value, double typed);
 
  private:
   /// The run button and fields of a stopped clock: "Active", State, and the
