@@ -75,14 +75,10 @@ TForm_Velmora::TForm_Velmora(QWidget* owner) : QMainWindow(owner) {
   Timer_MBP->setObjectName("Timer_MBP");
 
   threeBodyTab_ = std::make_unique<SimulationTab<velmora::ThreeBodyModel>>(
-      ThreeBodyModel, ThreeBodyViewState, ThreeBodyView,
-      RunControls{Timer_TBP, Button_TBPAnim, Edit_TBPStep, Edit_TBPStepCoef, Edit_TBPWait,
-                  CheckBox_TBPAutoStep});
+      ThreeBodyModel, ThreeBodyViewState, ThreeBodyView, *Timer_TBP, Controls(FormTab::ThreeBody));
   threeBodyTab_->refreshBodyFields = [this](QObject*) { RefreshThreeBodyFields(); };
   multiBodyTab_ = std::make_unique<SimulationTab<velmora::MultiBodyModel>>(
-      MultiBodyModel, MultiBodyViewState, MultiBodyView,
-      RunControls{Timer_MBP, Button_MBPAnim, Edit_MBPStep, Edit_MBPStepCoef, Edit_MBPWait,
-                  CheckBox_MBPAutoStep});
+      MultiBodyModel, MultiBodyViewState, MultiBodyView, *Timer_MBP, Controls(FormTab::MultiBody));
   multiBodyTab_->refreshBodyFields = [this](QObject* sender) { ComboBox_MBPBodyiChange(sender); };
   threeBodyPointer_ = std::make_unique<PointerGestures<velmora::ThreeBodyModel>>(*threeBodyTab_);
   threeBodyPointer_->showDraggedBody = [this](int body, bool velocity) { ShowThreeBodyDrag(body, velocity); };
@@ -108,6 +104,8 @@ TForm_Velmora::TForm_Velmora(QWidget* owner) : QMainWindow(owner) {
 }
 
 TForm_Velmora::~TForm_Velmora() = default;
+
+TabControls TForm_Velmora::Controls(FormTab tab) const { return ControlsOf(*this, tab); }
 
 void TForm_Velmora::ConnectEvents() {
   auto onClick = [this](QAbstractButton* button, Handler handler) {

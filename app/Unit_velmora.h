@@ -8,6 +8,7 @@
 #include "body_value.h"
 #include "pointer_gestures.h"
 #include "simulation_tab.h"
+#include "tab_controls.h"
 #include "three_body_model.h"
 #include "timer.h"
 #include "ui_Unit_velmora.h"
@@ -24,6 +25,9 @@ class TForm_Velmora : public QMainWindow, public Ui::TForm_Velmora {
  public:
   explicit TForm_Velmora(QWidget* owner = nullptr);
   ~TForm_Velmora() override;
+
+  /// The controls both tabs have, of one tab.
+  TabControls Controls(FormTab tab) const;
 
   // Three-body tab.
   void Button_TBPAnimClick(QObject* Sender);

@@ -1,21 +1,24 @@
 #include "simulation_tab.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include "field_text.h"
 #include "state_layout.h"
 #include "tab_model.h"
 
 template <class Model>
 SimulationTab<Model>::SimulationTab(Model& model, velmora::ViewState& viewState, velmora::ViewTransform& view,
-                                    RunControls controls)
-    : model_(model), viewState_(viewState), view_(view), controls_(controls) {}
+                                    Timer& timer, TabControls controls)
+    : model_(model), viewState_(viewState), view_(view), timer_(timer), controls_(controls) {}
 
 template <class Model>
 void SimulationTab<Model>::Tick(QObject* sender) {
-  Timer& timer = *controls_.timer;
-  const bool wasEnabled = timer.Enabled();
-  timer.SetEnabled(false);
+  const bool wasEnabled = timer_.Enabled();
+  timer_.SetEnabled(false);
   DrawScene(model_, viewState_, view_);
-  if (sender == &timer) {
+  if (sender == &timer_) {
     try {
       velmora::Advance(model_);
     } catch (...) {
@@ -25,14 +28,13 @@ void SimulationTab<Model>::Tick(QObject* sender) {
       throw;
     }
   }
-  timer.SetEnabled(wasEnabled);
+  timer_.SetEnabled(wasEnabled);
 }
 
 template <class Model>
 void SimulationTab<Model>::RunClick() {
-  Timer& timer = *controls_.timer;
-  timer.SetEnabled(!timer.Enabled());
-  if (timer.Enabled()) {
+  timer_.SetEnabled(!timer_.Enabled());
+  if (timer_.Enabled()) {
     controls_.run->setText("Disable");
     return;
   }
@@ -73,7 +75,7 @@ void SimulationTab<Model>::StepCoefReturnPressed() {
 
 template <class Model>
 void SimulationTab<Model>::WaitReturnPressed() {
-  controls_.timer->SetInterval(ReadInteger(controls_.wait));
+  timer_.SetInterval(ReadInteger(controls_.wait));
 }
 
 template <class Model>
@@ -95,7 +97,7 @@ void SimulationTab<Model>::ShowSettings() {
   ShowNumber(controls_.step, model_.Step);
   ShowNumber(controls_.stepCoef, model_.StepCoef);
   EnableStepFields();
-  ShowInteger(controls_.wait, controls_.timer->Interval());
+  ShowInteger(controls_.wait, timer_.Interval());
 }
 
 template <class Model>
