@@ -10,9 +10,10 @@
 #include "view_transform.h"
 
 /// The behaviour both tabs share: the tick protocol, the run controls, Reset,
-/// Adjust and a body's values as its fields show and commit them. The window's named handlers
-/// are thin entry points into it. The model and beside it the tab's view
-/// record and transform, the clock and the controls belong to the window.
+/// Adjust and a body's values as its fields show and commit them. The
+/// window's named handlers are thin entry points into it. The model and beside
+/// it the tab's view record and transform, the clock and the controls belong
+/// to the window.
 template <class Model>
 class SimulationTab {
  public:
