@@ -2,6 +2,7 @@
 
 #include <QSignalBlocker>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -17,28 +18,31 @@ namespace {
 
 using Handler = void (TForm_Velmora::*)(QObject* Sender);
 
-/// A three-body position or velocity field, its state component and its handler.
-struct ThreeBodyStateField {
+/// A three-body field: the body and value it shows, and its handler.
+struct ThreeBodyField {
   QLineEdit* Ui::TForm_Velmora::*field;
-  int component;
+  int body;
+  BodyValue value;
   Handler returnPressed;
 };
 
-/// The twelve fields in the order they are refreshed: per body, position x and
-/// y, then velocity x and y.
-constexpr std::array<ThreeBodyStateField, 12> kThreeBodyStateFields{{
-    {&Ui::TForm_Velmora::Edit_TBPPos1x, 0, &TForm_Velmora::Edit_TBPPos1xReturnPressed},
-    {&Ui::TForm_Velmora::Edit_TBPPos1y, 1, &TForm_Velmora::Edit_TBPPos1yReturnPressed},
-    {&Ui::TForm_Velmora::Edit_TBPVel1x, 6, &TForm_Velmora::Edit_TBPVel1xReturnPressed},
-    {&Ui::TForm_Velmora::Edit_TBPVel1y, 7, &TForm_Velmora::Edit_TBPVel1yReturnPressed},
-    {&Ui::TForm_Velmora::Edit_TBPPos2x, 2, &TForm_Velmora::Edit_TBPPos2xReturnPressed},
-    {&Ui::TForm_Velmora::Edit_TBPPos2y, 3, &TForm_Velmora::Edit_TBPPos2yReturnPressed},
-    {&Ui::TForm_Velmora::Edit_TBPVel2x, 8, &TForm_Velmora::Edit_TBPVel2xReturnPressed},
-    {&Ui::TForm_Velmora::Edit_TBPVel2y, 9, &TForm_Velmora::Edit_TBPVel2yReturnPressed},
-    {&Ui::TForm_Velmora::Edit_TBPPos3x, 4, &TForm_Velmora::Edit_TBPPos3xReturnPressed},
-    {&Ui::TForm_Velmora::Edit_TBPPos3y, 5, &TForm_Velmora::Edit_TBPPos3yReturnPressed},
-    {&Ui::TForm_Velmora::Edit_TBPVel3x, 10, &TForm_Velmora::Edit_TBPVel3xReturnPressed},
-    {&Ui::TForm_Velmora::Edit_TBPVel3y, 11, &TForm_Velmora::Edit_TBPVel3yReturnPressed},
+/// The fifteen three-body fields, body by body in the order the form shows them.
+constexpr std::array<ThreeBodyField, 15> kThreeBodyFields{{
+    {&Ui::TForm_Velmora::Edit_TBPMass1, 0, BodyValue::Mass, &TForm_Velmora::Edit_TBPMass1ReturnPressed},
+    {&Ui::TForm_Velmora::Edit_TBPPos1x, 0, BodyValue::PositionX, &TForm_Velmora::Edit_TBPPos1xReturnPressed},
+    {&Ui::TForm_Velmora::Edit_TBPPos1y, 0, BodyValue::PositionY, &TForm_Velmora::Edit_TBPPos1yReturnPressed},
+    {&Ui::TForm_Velmora::Edit_TBPVel1x, 0, BodyValue::VelocityX, &TForm_Velmora::Edit_TBPVel1xReturnPressed},
+    {&Ui::TForm_Velmora::Edit_TBPVel1y, 0, BodyValue::VelocityY, &TForm_Velmora::Edit_TBPVel1yReturnPressed},
+    {&Ui::TForm_Velmora::Edit_TBPMass2, 1, BodyValue::Mass, &TForm_Velmora::Edit_TBPMass2ReturnPressed},
+    {&Ui::TForm_Velmora::Edit_TBPPos2x, 1, BodyValue::PositionX, &TForm_Velmora::Edit_TBPPos2xReturnPressed},
+    {&Ui::TForm_Velmora::Edit_TBPPos2y, 1, BodyValue::PositionY, &TForm_Velmora::Edit_TBPPos2yReturnPressed},
+    {&Ui::TForm_Velmora::Edit_TBPVel2x, 1, BodyValue::VelocityX, &TForm_Velmora::Edit_TBPVel2xReturnPressed},
+    {&Ui::TForm_Velmora::Edit_TBPVel2y, 1, BodyValue::VelocityY, &TForm_Velmora::Edit_TBPVel2yReturnPressed},
+    {&Ui::TForm_Velmora::Edit_TBPMass3, 2, BodyValue::Mass, &TForm_Velmora::Edit_TBPMass3ReturnPressed},
+    {&Ui::TForm_Velmora::Edit_TBPPos3x, 2, BodyValue::PositionX, &TForm_Velmora::Edit_TBPPos3xReturnPressed},
+    {&Ui::TForm_Velmora::Edit_TBPPos3y, 2, BodyValue::PositionY, &TForm_Velmora::Edit_TBPPos3yReturnPressed},
+    {&Ui::TForm_Velmora::Edit_TBPVel3x, 2, BodyValue::VelocityX, &TForm_Velmora::Edit_TBPVel3xReturnPressed},
+    {&Ui::TForm_Velmora::Edit_TBPVel3y, 2, BodyValue::VelocityY, &TForm_Velmora::Edit_TBPVel3yReturnPressed},
 }};
 
 /// A field that commits its text on Return, and its handler.
@@ -46,13 +50,6 @@ struct ReturnPressedField {
   QLineEdit* Ui::TForm_Velmora::*field;
   Handler returnPressed;
 };
-
-/// The three-body mass fields, body by body.
-constexpr std::array<ReturnPressedField, 3> kThreeBodyMassFields{{
-    {&Ui::TForm_Velmora::Edit_TBPMass1, &TForm_Velmora::Edit_TBPMass1ReturnPressed},
-    {&Ui::TForm_Velmora::Edit_TBPMass2, &TForm_Velmora::Edit_TBPMass2ReturnPressed},
-    {&Ui::TForm_Velmora::Edit_TBPMass3, &TForm_Velmora::Edit_TBPMass3ReturnPressed},
-}};
 
 /// The five fields of the selected multi-body body.
 constexpr std::array<ReturnPressedField, 5> kMultiBodyFields{{
@@ -62,6 +59,11 @@ constexpr std::array<ReturnPressedField, 5> kMultiBodyFields{{
     {&Ui::TForm_Velmora::Edit_MBPVelix, &TForm_Velmora::Edit_MBPVelixReturnPressed},
     {&Ui::TForm_Velmora::Edit_MBPVeliy, &TForm_Velmora::Edit_MBPVeliyReturnPressed},
 }};
+
+/// The entry of the three-body table for one of its fields.
+const ThreeBodyField& ThreeBodyFieldFor(const Ui::TForm_Velmora& ui, const QLineEdit* field) {
+  return *std::ranges::find_if(kThreeBodyFields, [&](const ThreeBodyField& entry) { return ui.*entry.field == field; });
+}
 
 }  // namespace
 
@@ -73,14 +75,10 @@ TForm_Velmora::TForm_Velmora(QWidget* owner) : QMainWindow(owner) {
   Timer_MBP->setObjectName("Timer_MBP");
 
   threeBodyTab_ = std::make_unique<SimulationTab<velmora::ThreeBodyModel>>(
-      ThreeBodyModel, ThreeBodyViewState, ThreeBodyView,
-      RunControls{Timer_TBP, Button_TBPAnim, Edit_TBPStep, Edit_TBPStepCoef, Edit_TBPWait,
-                  CheckBox_TBPAutoStep});
+      ThreeBodyModel, ThreeBodyViewState, ThreeBodyView, *Timer_TBP, Controls(FormTab::ThreeBody));
   threeBodyTab_->refreshBodyFields = [this](QObject*) { RefreshThreeBodyFields(); };
   multiBodyTab_ = std::make_unique<SimulationTab<velmora::MultiBodyModel>>(
-      MultiBodyModel, MultiBodyViewState, MultiBodyView,
-      RunControls{Timer_MBP, Button_MBPAnim, Edit_MBPStep, Edit_MBPStepCoef, Edit_MBPWait,
-                  CheckBox_MBPAutoStep});
+      MultiBodyModel, MultiBodyViewState, MultiBodyView, *Timer_MBP, Controls(FormTab::MultiBody));
   multiBodyTab_->refreshBodyFields = [this](QObject* sender) { ComboBox_MBPBodyiChange(sender); };
   threeBodyPointer_ = std::make_unique<PointerGestures<velmora::ThreeBodyModel>>(*threeBodyTab_);
   threeBodyPointer_->showDraggedBody = [this](int body, bool velocity) { ShowThreeBodyDrag(body, velocity); };
@@ -91,8 +89,8 @@ TForm_Velmora::TForm_Velmora(QWidget* owner) : QMainWindow(owner) {
   ConnectEvents();
 
   ThreeBodyView.Image = Image_TBP;
-  for (int i = 0; i < velmora::ThreeBodyModel::kBodies; ++i)
-    ShowNumber(this->*kThreeBodyMassFields[static_cast<std::size_t>(i)].field, ThreeBodyModel.Mass[i]);
+  for (const ThreeBodyField& f : kThreeBodyFields)
+    if (f.value == BodyValue::Mass) ShowNumber(this->*f.field, ThreeBodyModel.Mass[f.body]);
   threeBodyTab_->ShowSettings();
   Button_TBPResetClick(nullptr);
   Button_TBPAdjustClick(nullptr);
@@ -106,6 +104,8 @@ TForm_Velmora::TForm_Velmora(QWidget* owner) : QMainWindow(owner) {
 }
 
 TForm_Velmora::~TForm_Velmora() = default;
+
+TabControls TForm_Velmora::Controls(FormTab tab) const { return ControlsOf(*this, tab); }
 
 void TForm_Velmora::ConnectEvents() {
   auto onClick = [this](QAbstractButton* button, Handler handler) {
@@ -134,8 +134,7 @@ void TForm_Velmora::ConnectEvents() {
   onClick(Button_TBPAnim, &TForm_Velmora::Button_TBPAnimClick);
   onClick(Button_TBPReset, &TForm_Velmora::Button_TBPResetClick);
   onClick(Button_TBPAdjust, &TForm_Velmora::Button_TBPAdjustClick);
-  for (const ReturnPressedField& f : kThreeBodyMassFields) onReturn(this->*f.field, f.returnPressed);
-  for (const ThreeBodyStateField& f : kThreeBodyStateFields) onReturn(this->*f.field, f.returnPressed);
+  for (const ThreeBodyField& f : kThreeBodyFields) onReturn(this->*f.field, f.returnPressed);
   onClick(CheckBox_TBPAutoStep, &TForm_Velmora::CheckBox_TBPAutoStepClick);
   onReturn(Edit_TBPStep, &TForm_Velmora::Edit_TBPStepReturnPressed);
   onReturn(Edit_TBPStepCoef, &TForm_Velmora::Edit_TBPStepCoefReturnPressed);
@@ -188,43 +187,37 @@ void TForm_Velmora::Image_TBPMouseDown(QObject*, Qt::MouseButton Button, int X, 
 void TForm_Velmora::Image_TBPMouseMove(QObject* Sender, int X, int Y) { threeBodyPointer_->Move(Sender, X, Y); }
 void TForm_Velmora::Image_TBPMouseUp(QObject*, Qt::MouseButton, int, int) { threeBodyPointer_->EndGesture(); }
 
-void TForm_Velmora::Edit_TBPMass1ReturnPressed(QObject* Sender) { CommitThreeBodyMass(Sender, Edit_TBPMass1, 0); }
-void TForm_Velmora::Edit_TBPPos1xReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPPos1x, 0); }
-void TForm_Velmora::Edit_TBPPos1yReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPPos1y, 1); }
-void TForm_Velmora::Edit_TBPVel1xReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPVel1x, 6); }
-void TForm_Velmora::Edit_TBPVel1yReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPVel1y, 7); }
-void TForm_Velmora::Edit_TBPMass2ReturnPressed(QObject* Sender) { CommitThreeBodyMass(Sender, Edit_TBPMass2, 1); }
-void TForm_Velmora::Edit_TBPPos2xReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPPos2x, 2); }
-void TForm_Velmora::Edit_TBPPos2yReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPPos2y, 3); }
-void TForm_Velmora::Edit_TBPVel2xReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPVel2x, 8); }
-void TForm_Velmora::Edit_TBPVel2yReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPVel2y, 9); }
-void TForm_Velmora::Edit_TBPMass3ReturnPressed(QObject* Sender) { CommitThreeBodyMass(Sender, Edit_TBPMass3, 2); }
-void TForm_Velmora::Edit_TBPPos3xReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPPos3x, 4); }
-void TForm_Velmora::Edit_TBPPos3yReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPPos3y, 5); }
-void TForm_Velmora::Edit_TBPVel3xReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPVel3x, 10); }
-void TForm_Velmora::Edit_TBPVel3yReturnPressed(QObject* Sender) { CommitThreeBodyState(Sender, Edit_TBPVel3y, 11); }
+void TForm_Velmora::Edit_TBPMass1ReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPMass1); }
+void TForm_Velmora::Edit_TBPPos1xReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPPos1x); }
+void TForm_Velmora::Edit_TBPPos1yReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPPos1y); }
+void TForm_Velmora::Edit_TBPVel1xReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPVel1x); }
+void TForm_Velmora::Edit_TBPVel1yReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPVel1y); }
+void TForm_Velmora::Edit_TBPMass2ReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPMass2); }
+void TForm_Velmora::Edit_TBPPos2xReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPPos2x); }
+void TForm_Velmora::Edit_TBPPos2yReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPPos2y); }
+void TForm_Velmora::Edit_TBPVel2xReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPVel2x); }
+void TForm_Velmora::Edit_TBPVel2yReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPVel2y); }
+void TForm_Velmora::Edit_TBPMass3ReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPMass3); }
+void TForm_Velmora::Edit_TBPPos3xReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPPos3x); }
+void TForm_Velmora::Edit_TBPPos3yReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPPos3y); }
+void TForm_Velmora::Edit_TBPVel3xReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPVel3x); }
+void TForm_Velmora::Edit_TBPVel3yReturnPressed(QObject* Sender) { CommitThreeBodyField(Sender, Edit_TBPVel3y); }
 
-void TForm_Velmora::CommitThreeBodyMass(QObject* Sender, QLineEdit* field, int body) {
-  ThreeBodyModel.Mass[body] = ReadNumber(field);
-  Timer_TBPTimer(Sender);
-}
-
-void TForm_Velmora::CommitThreeBodyState(QObject* Sender, QLineEdit* field, int component) {
-  threeBodyTab_->WriteStateComponent(component, ReadNumber(field));
+void TForm_Velmora::CommitThreeBodyField(QObject* Sender, QLineEdit* field) {
+  const ThreeBodyField& f = ThreeBodyFieldFor(*this, field);
+  threeBodyTab_->WriteValue(f.body, f.value, ReadNumber(field));
   Timer_TBPTimer(Sender);
 }
 
 void TForm_Velmora::RefreshThreeBodyFields() {
-  for (const ThreeBodyStateField& f : kThreeBodyStateFields) ShowNumber(this->*f.field, ThreeBodyModel.State[f.component]);
+  for (const ThreeBodyField& f : kThreeBodyFields)
+    if (f.value != BodyValue::Mass) ShowNumber(this->*f.field, threeBodyTab_->ValueOf(f.body, f.value));
 }
 
 void TForm_Velmora::ShowThreeBodyDrag(int body, bool velocity) {
-  // The two fields of the dragged body's position or velocity, x then y.
-  const int first = 4 * body + (velocity ? 2 : 0);
-  for (int k = first; k < first + 2; ++k) {
-    const ThreeBodyStateField& f = kThreeBodyStateFields[static_cast<std::size_t>(k)];
-    ShowNumber(this->*f.field, ThreeBodyModel.State[f.component]);
-  }
+  for (const ThreeBodyField& f : kThreeBodyFields)
+    if (f.body == body && f.value != BodyValue::Mass && IsVelocity(f.value) == velocity)
+      ShowNumber(this->*f.field, threeBodyTab_->ValueOf(f.body, f.value));
 }
 
 // ---- Multi-body tab -------------------------------------------------------
@@ -276,12 +269,11 @@ void TForm_Velmora::ComboBox_MBPBodyiChange(QObject*) {
   const int i = ComboBox_MBPBodyi->currentIndex();
   const int n = MultiBodyModel.Count;
   if (i < 0 || i >= n) return;  // "body #*" or no entry: the fields keep what they show
-  const double* state = MultiBodyModel.State;
-  ShowNumber(Edit_MBPMassi, MultiBodyModel.Mass[i]);
-  ShowNumber(Edit_MBPPosix, state[PositionIndex(i)]);
-  ShowNumber(Edit_MBPPosiy, state[PositionIndex(i) + 1]);
-  ShowNumber(Edit_MBPVelix, state[VelocityIndex(i, n)]);
-  ShowNumber(Edit_MBPVeliy, state[VelocityIndex(i, n) + 1]);
+  ShowNumber(Edit_MBPMassi, multiBodyTab_->ValueOf(i, BodyValue::Mass));
+  ShowNumber(Edit_MBPPosix, multiBodyTab_->ValueOf(i, BodyValue::PositionX));
+  ShowNumber(Edit_MBPPosiy, multiBodyTab_->ValueOf(i, BodyValue::PositionY));
+  ShowNumber(Edit_MBPVelix, multiBodyTab_->ValueOf(i, BodyValue::VelocityX));
+  ShowNumber(Edit_MBPVeliy, multiBodyTab_->ValueOf(i, BodyValue::VelocityY));
 }
 
 void TForm_Velmora::Edit_MBPMassiReturnPressed(QObject* Sender) { CommitMultiBodyField(Sender, Edit_MBPMassi, BodyValue::Mass); }
@@ -298,15 +290,7 @@ void TForm_Velmora::CommitMultiBodyField(QObject* Sender, QLineEdit* field, Body
   // One body, or all of them for "body #*".
   const int first = selected < n ? selected : 0;
   const int last = selected < n ? selected : n - 1;
-  for (int body = first; body <= last; ++body) {
-    switch (value) {
-      case BodyValue::Mass: MultiBodyModel.Mass[body] = typed; break;
-      case BodyValue::PositionX: multiBodyTab_->WriteStateComponent(PositionIndex(body), typed); break;
-      case BodyValue::PositionY: multiBodyTab_->WriteStateComponent(PositionIndex(body) + 1, typed); break;
-      case BodyValue::VelocityX: multiBodyTab_->WriteStateComponent(VelocityIndex(body, n), typed); break;
-      case BodyValue::VelocityY: multiBodyTab_->WriteStateComponent(VelocityIndex(body, n) + 1, typed); break;
-    }
-  }
+  for (int body = first; body <= last; ++body) multiBodyTab_->WriteValue(body, value, typed);
   Timer_MBPTimer(Sender);
 }
 

@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "multi_body_model.h"
+#include "body_value.h"
 #include "pointer_gestures.h"
 #include "simulation_tab.h"
+#include "tab_controls.h"
 #include "three_body_model.h"
 #include "timer.h"
 #include "ui_Unit_velmora.h"
@@ -23,6 +25,9 @@ class TForm_Velmora : public QMainWindow, public Ui::TForm_Velmora {
  public:
   explicit TForm_Velmora(QWidget* owner = nullptr);
   ~TForm_Velmora() override;
+
+  /// The controls both tabs have, of one tab.
+  TabControls Controls(FormTab tab) const;
 
   // Three-body tab.
   void Button_TBPAnimClick(QObject* Sender);
@@ -89,14 +94,10 @@ class TForm_Velmora : public QMainWindow, public Ui::TForm_Velmora {
   velmora::ViewState MultiBodyViewState;
 
  private:
-  /// The five values of a multi-body field, in the order the fields show them.
-  enum class BodyValue { Mass, PositionX, PositionY, VelocityX, VelocityY };
-
   void ConnectEvents();
   void RefreshThreeBodyFields();
   void ShowThreeBodyDrag(int body, bool velocity);
-  void CommitThreeBodyMass(QObject* Sender, QLineEdit* field, int body);
-  void CommitThreeBodyState(QObject* Sender, QLineEdit* field, int component);
+  void CommitThreeBodyField(QObject* Sender, QLineEdit* field);
   void CommitMultiBodyField(QObject* Sender, QLineEdit* field, BodyValue value);
   void ReplaceBitmap(std::unique_ptr<QImage>& bitmap, QWidget* panel, Image* image);
 

@@ -38,22 +38,17 @@ void ReturnPressesFocusedButtons(QMainWindow& window) {
 // What each control is for, as a screen reader says it; the visible texts
 // ("mass", "Active", ...) name a row or a state rather than the control.
 void NameControlsForScreenReaders(Ui::TForm_Velmora& ui) {
-  // The controls both tabs have.
-  struct TabControls {
-    QWidget *run, *reset, *fit, *step, *autoStep, *stepCoef, *wait;
-  };
-  for (const TabControls& tab :
-       {TabControls{ui.Button_TBPAnim, ui.Button_TBPReset, ui.Button_TBPAdjust, ui.Edit_TBPStep,
-                    ui.CheckBox_TBPAutoStep, ui.Edit_TBPStepCoef, ui.Edit_TBPWait},
-        TabControls{ui.Button_MBPAnim, ui.Button_MBPReset, ui.Button_MBPAdjust, ui.Edit_MBPStep,
-                    ui.CheckBox_MBPAutoStep, ui.Edit_MBPStepCoef, ui.Edit_MBPWait}}) {
-    tab.run->setAccessibleName(QStringLiteral("run or stop the simulation"));
-    tab.reset->setAccessibleName(QStringLiteral("reset positions and velocities"));
-    tab.fit->setAccessibleName(QStringLiteral("fit the view around the bodies"));
-    tab.step->setAccessibleName(QStringLiteral("step"));
-    tab.autoStep->setAccessibleName(QStringLiteral("auto step"));
-    tab.stepCoef->setAccessibleName(QStringLiteral("auto step coefficient"));
-    tab.wait->setAccessibleName(QStringLiteral("wait"));
+  for (const FormTab tab : kFormTabs) {
+    const TabControls controls = ControlsOf(ui, tab);
+    controls.run->setAccessibleName(QStringLiteral("run or stop the simulation"));
+    controls.reset->setAccessibleName(QStringLiteral("reset positions and velocities"));
+    controls.adjust->setAccessibleName(QStringLiteral("fit the view around the bodies"));
+    controls.step->setAccessibleName(QStringLiteral("step"));
+    controls.autoStep->setAccessibleName(QStringLiteral("auto step"));
+    controls.stepCoef->setAccessibleName(QStringLiteral("auto step coefficient"));
+    controls.wait->setAccessibleName(QStringLiteral("wait"));
+    controls.image->setAccessibleDescription(
+        QStringLiteral("drawing of the bodies; drag a body, its velocity handle or the view"));
   }
 
   // A body's fields: the three of the first tab, the chosen one of the second.
@@ -73,10 +68,6 @@ void NameControlsForScreenReaders(Ui::TForm_Velmora& ui) {
                  QStringLiteral("the chosen body"));
   ui.Edit_MBPNumber->setAccessibleName(QStringLiteral("body count"));
   ui.ComboBox_MBPBodyi->setAccessibleName(QStringLiteral("body to show and edit"));
-
-  for (Image* drawing : {ui.Image_TBP, ui.Image_MBP})
-    drawing->setAccessibleDescription(
-        QStringLiteral("drawing of the bodies; drag a body, its velocity handle or the view"));
 }
 
 // A .ui separator is anonymous; the form's menu names each of its separators.
@@ -85,6 +76,14 @@ void InsertNamedSeparator(QMenu& menu, QAction& before, const char* name) {
 }
 
 }  // namespace
+
+TabControls ControlsOf(const Ui::TForm_Velmora& ui, FormTab tab) {
+  if (tab == FormTab::ThreeBody)
+    return {ui.Button_TBPAnim, ui.Button_TBPReset, ui.Button_TBPAdjust, ui.CheckBox_TBPAutoStep,
+            ui.Edit_TBPStep,   ui.Edit_TBPStepCoef, ui.Edit_TBPWait,   ui.Image_TBP};
+  return {ui.Button_MBPAnim, ui.Button_MBPReset, ui.Button_MBPAdjust, ui.CheckBox_MBPAutoStep,
+          ui.Edit_MBPStep,   ui.Edit_MBPStepCoef, ui.Edit_MBPWait,   ui.Image_MBP};
+}
 
 void BuildFormDescription(QMainWindow& window, Ui::TForm_Velmora& ui) {
   ui.setupUi(&window);

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include "tab_controls.h"
 #include "ui_Unit_velmora.h"
 
 /// Builds the main window from its description (Unit_velmora.ui) and adds what
@@ -10,3 +11,6 @@
 /// screen readers give the controls, and the first focus.
 /// Connects no event; the form does that.
 void BuildFormDescription(QMainWindow& window, Ui::TForm_Velmora& ui);
+
+/// The controls of one tab in the window description.
+TabControls ControlsOf(const Ui::TForm_Velmora& ui, FormTab tab);

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scene_drawing.h"
+#include "state_layout.h"
 #include "tab_model.h"
 
 namespace {
 
 constexpr double kPickRadius = 25.0;  // half-side of the pick square, pixels
-constexpr double kVelocityFactor = 7.0;  // undoes the handle's -1/7 of the drawing
 
 constexpr int kIdle = -1;
 constexpr int kPanning = 0;
@@ -79,12 +80,12 @@ void PointerGestures<Model>::Move(QObject* sender, int x, int y) {
     if (velocity) {
       value.Subtract(state.BodyScreen[body]);
       view.UnmapVector(value);
-      value.Set(-kVelocityFactor * value.x, -kVelocityFactor * value.y);
+      value.Set(-velmora::kHandleFactor * value.x, -velmora::kHandleFactor * value.y);
     } else {
       view.UnmapPoint(value);
     }
     if (!IsFinite(value)) return;
-    const int index = velocity ? VelocityIndex(body, n) : PositionIndex(body);
+    const int index = velocity ? velmora::VelocityIndex(body, n) : velmora::PositionIndex(body);
     model.State[index] = value.x;
     model.State[index + 1] = value.y;
     showDraggedBody(body, velocity);

@@ -1,20 +1,24 @@
 #include "simulation_tab.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include "field_text.h"
+#include "state_layout.h"
 #include "tab_model.h"
 
 template <class Model>
 SimulationTab<Model>::SimulationTab(Model& model, velmora::ViewState& viewState, velmora::ViewTransform& view,
-                                    RunControls controls)
-    : model_(model), viewState_(viewState), view_(view), controls_(controls) {}
+                                    Timer& timer, TabControls controls)
+    : model_(model), viewState_(viewState), view_(view), timer_(timer), controls_(controls) {}
 
 template <class Model>
 void SimulationTab<Model>::Tick(QObject* sender) {
-  Timer& timer = *controls_.timer;
-  const bool wasEnabled = timer.Enabled();
-  timer.SetEnabled(false);
+  const bool wasEnabled = timer_.Enabled();
+  timer_.SetEnabled(false);
   DrawScene(model_, viewState_, view_);
-  if (sender == &timer) {
+  if (sender == &timer_) {
     try {
       velmora::Advance(model_);
     } catch (...) {
@@ -24,14 +28,13 @@ void SimulationTab<Model>::Tick(QObject* sender) {
       throw;
     }
   }
-  timer.SetEnabled(wasEnabled);
+  timer_.SetEnabled(wasEnabled);
 }
 
 template <class Model>
 void SimulationTab<Model>::RunClick() {
-  Timer& timer = *controls_.timer;
-  timer.SetEnabled(!timer.Enabled());
-  if (timer.Enabled()) {
+  timer_.SetEnabled(!timer_.Enabled());
+  if (timer_.Enabled()) {
     controls_.run->setText("Disable");
     return;
   }
@@ -47,7 +50,7 @@ void SimulationTab<Model>::ShowClockStopped() {
 
 template <class Model>
 void SimulationTab<Model>::ResetClick(QObject* sender) {
-  velmora::CopyVector(4 * BodyCount(model_), model_.InitialState, model_.State);
+  velmora::CopyVector(velmora::StateSize(BodyCount(model_)), model_.InitialState, model_.State);
   refreshBodyFields(sender);
   model_.StepCount = 0;
   model_.Time = 0.0;
@@ -72,7 +75,7 @@ void SimulationTab<Model>::StepCoefReturnPressed() {
 
 template <class Model>
 void SimulationTab<Model>::WaitReturnPressed() {
-  controls_.timer->SetInterval(ReadInteger(controls_.wait));
+  timer_.SetInterval(ReadInteger(controls_.wait));
 }
 
 template <class Model>
@@ -94,13 +97,24 @@ void SimulationTab<Model>::ShowSettings() {
   ShowNumber(controls_.step, model_.Step);
   ShowNumber(controls_.stepCoef, model_.StepCoef);
   EnableStepFields();
-  ShowInteger(controls_.wait, controls_.timer->Interval());
+  ShowInteger(controls_.wait, timer_.Interval());
 }
 
 template <class Model>
-void SimulationTab<Model>::WriteStateComponent(int index, double value) {
-  model_.State[index] = value;
-  if (!Running()) model_.InitialState[index] = value;
+double SimulationTab<Model>::ValueOf(int body, BodyValue value) const {
+  if (value == BodyValue::Mass) return model_.Mass[body];
+  return model_.State[StateIndex(value, body, BodyCount(model_))];
+}
+
+template <class Model>
+void SimulationTab<Model>::WriteValue(int body, BodyValue value, double typed) {
+  if (value == BodyValue::Mass) {
+    model_.Mass[body] = typed;
+    return;
+  }
+  const int index = StateIndex(value, body, BodyCount(model_));
+  model_.State[index] = typed;
+  if (!Running()) model_.InitialState[index] = typed;
 }
 
 template class SimulationTab<velmora::ThreeBodyModel>;

@@ -1,33 +1,24 @@
 #pragma once
 
-#include <QCheckBox>
-#include <QLineEdit>
 #include <QObject>
-#include <QPushButton>
 #include <functional>
 
+#include "body_value.h"
+#include "tab_controls.h"
 #include "timer.h"
 #include "view_state.h"
 #include "view_transform.h"
 
-/// The controls around one tab's clock.
-struct RunControls {
-  Timer* timer;
-  QPushButton* run;
-  QLineEdit* step;
-  QLineEdit* stepCoef;
-  QLineEdit* wait;
-  QCheckBox* autoStep;
-};
-
 /// The behaviour both tabs share: the tick protocol, the run controls, Reset,
-/// Adjust and committing a typed state component. The window's named handlers
-/// are thin entry points into it. The model and beside it the tab's view
-/// record and transform belong to the window.
+/// Adjust and a body's values as its fields show and commit them. The
+/// window's named handlers are thin entry points into it. The model and beside
+/// it the tab's view record and transform, the clock and the controls belong
+/// to the window.
 template <class Model>
 class SimulationTab {
  public:
-  SimulationTab(Model& model, velmora::ViewState& viewState, velmora::ViewTransform& view, RunControls controls);
+  SimulationTab(Model& model, velmora::ViewState& viewState, velmora::ViewTransform& view, Timer& timer,
+                TabControls controls);
 
   /// Shows the body fields from State (run button on stopping, Reset).
   std::function<void(QObject* sender)> refreshBodyFields;
@@ -36,7 +27,7 @@ class SimulationTab {
   velmora::ViewState& viewState() { return viewState_; }
   velmora::ViewTransform& view() { return view_; }
   /// The clock runs exactly when its timer is enabled.
-  bool Running() const { return controls_.timer->Enabled(); }
+  bool Running() const { return timer_.Enabled(); }
 
   /// Draws the scene and, when the sender is this tab's timer, takes one step.
   /// A failed step stops the clock and shows State in the fields before the
@@ -53,9 +44,10 @@ class SimulationTab {
   /// the window shows them at start.
   void ShowSettings();
 
-  /// Writes a state component and, while the clock is stopped, the same
-  /// component of the reset snapshot.
-  void WriteStateComponent(int index, double value);
+  double ValueOf(int body, BodyValue value) const;
+  /// Writes a body's value; a position or velocity also goes into the reset
+  /// snapshot while the clock is stopped.
+  void WriteValue(int body, BodyValue value, double typed);
 
  private:
   /// The run button and fields of a stopped clock: "Active", State, and the
@@ -66,5 +58,6 @@ class SimulationTab {
   Model& model_;
   velmora::ViewState& viewState_;
   velmora::ViewTransform& view_;
-  RunControls controls_;
+  Timer& timer_;
+  TabControls controls_;
 };

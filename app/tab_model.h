@@ -17,7 +17,3 @@ inline void DrawScene(const velmora::ThreeBodyModel& model, velmora::ViewState& 
 inline void DrawScene(const velmora::MultiBodyModel& model, velmora::ViewState& state, velmora::ViewTransform& view) {
   velmora::DrawMultiBodyScene(model, state, view);
 }
-
-/// State indices of body i of n: position x at 2i, velocity x at 2n + 2i.
-inline int PositionIndex(int body) { return 2 * body; }
-inline int VelocityIndex(int body, int count) { return 2 * count + 2 * body; }

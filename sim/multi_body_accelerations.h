@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "multi_body_pair_kernel.h"
+#include "state_layout.h"
 
 namespace velmora {
 
@@ -30,15 +31,14 @@ void AccelerationsByComponent(int n, const double* mass, const double* state, do
   double* ax = y + n;
   double* ay = ax + n;
   for (int i = 0; i < n; ++i) {
-    x[i] = state[2 * i];
-    y[i] = state[2 * i + 1];
+    x[i] = state[PositionIndex(i)];
+    y[i] = state[PositionIndex(i) + 1];
   }
   MultiBodyPairWork work{n, x, y, mass, ax, ay, distances, n, nullptr};
   runPairs(work);
-  double* acceleration = dydt + 2 * n;
   for (int i = 0; i < n; ++i) {
-    acceleration[2 * i] = ax[i];
-    acceleration[2 * i + 1] = ay[i];
+    dydt[VelocityIndex(i, n)] = ax[i];
+    dydt[VelocityIndex(i, n) + 1] = ay[i];
   }
 }
 

@@ -12,6 +12,7 @@
 #include "multi_body_accelerations.h"
 #include "multi_body_threading.h"
 #include "pair_table.h"
+#include "state_layout.h"
 
 namespace velmora {
 
@@ -65,10 +66,10 @@ struct MultiBodyArrays {
 void FillDefaults(MultiBodyArrays& arrays, int n) {
   for (int i = 0; i < n; ++i) {
     arrays.mass[i] = 0.5 / (i + 1);
-    arrays.initialState[2 * i] = i;
-    arrays.initialState[2 * i + 1] = 0.0;
-    arrays.initialState[2 * (n + i)] = 0.0;
-    arrays.initialState[2 * (n + i) + 1] = 0.25 * i;
+    arrays.initialState[PositionIndex(i)] = i;
+    arrays.initialState[PositionIndex(i) + 1] = 0.0;
+    arrays.initialState[VelocityIndex(i, n)] = 0.0;
+    arrays.initialState[VelocityIndex(i, n) + 1] = 0.25 * i;
   }
 }
 
@@ -99,7 +100,7 @@ namespace {
 template <class Accelerations>
 void Derivative(const MultiBodyModel& model, const double* y, double* dydt, Accelerations accelerations) {
   const int n = model.Count;
-  for (int i = 0; i < 2 * n; ++i) dydt[i] = y[2 * n + i];
+  for (int i = 0; i < PositionComponents(n); ++i) dydt[i] = y[VelocityIndex(0, n) + i];
   if (n > 0) accelerations(n);
   ThrowOnFloatingPointError("the multi-body derivative");
 }
@@ -140,7 +141,7 @@ void MultiBodyDerivative(void* record, double /*t*/, const double* y, double* dy
 
 void Advance(MultiBodyModel& model) {
   StepEvaluations evaluations{model, model.AutoStep != 0 ? 4 : 0};
-  AdvanceModel(model, 4 * model.Count, &evaluations, StepDerivative, [&evaluations](MultiBodyModel& stepped) {
+  AdvanceModel(model, StateSize(model.Count), &evaluations, StepDerivative, [&evaluations](MultiBodyModel& stepped) {
     if (!evaluations.ruleSum) return MultiBodyAutoStep(stepped);
     RaiseFloatingPointFlags(evaluations.ruleSumFlags);
     SetStepFromSum(stepped, *evaluations.ruleSum);

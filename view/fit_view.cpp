@@ -1,6 +1,7 @@
 #include "fit_view.h"
 
 #include "floating_point_error.h"
+#include "state_layout.h"
 
 namespace velmora {
 
@@ -16,7 +17,7 @@ void FitView(const double* state, int count, Point2D& viewTopLeft, Point2D& view
   double minX = state[0], maxX = state[0];
   double minY = state[1], maxY = state[1];
   for (int i = 1; i < count; ++i) {
-    const double x = state[2 * i], y = state[2 * i + 1];
+    const double x = state[PositionIndex(i)], y = state[PositionIndex(i) + 1];
     if (x < minX) minX = x;
     if (x > maxX) maxX = x;
     if (y < minY) minY = y;

@@ -6,19 +6,19 @@
 #include "canvas.h"
 #include "canvas_coordinates.h"
 #include "hue_colour.h"
+#include "state_layout.h"
 
 namespace velmora {
 
 namespace {
 
 constexpr double kDiscRadiusPerMass = 14.0;  // pixels, whatever the zoom
-constexpr double kHandleFactor = 7.0;        // the handle lies at -v / 7
 
 /// What differs between the two tabs' frames.
 struct SceneBodies {
   int count;
   const double* mass;
-  const double* state;  // position of body i at 2i, velocity at 2 count + 2i
+  const double* state;  // laid out as state_layout.h says
   Point2D* bodyScreen;
   Point2D* handleScreen;
   const Colour* colour;  // of body i at i, for the disc's brush and the line's pen
@@ -68,14 +68,14 @@ void DrawScene(const SceneBodies& bodies, ViewTransform& view, Point2D worldTopL
   canvas.FillRect(0, 0, width, height);
 
   for (int i = 0; i < bodies.count; ++i) {
-    bodies.bodyScreen[i].Set(bodies.state[2 * i], bodies.state[2 * i + 1]);
+    bodies.bodyScreen[i].Set(bodies.state[PositionIndex(i)], bodies.state[PositionIndex(i) + 1]);
     view.MapPoint(bodies.bodyScreen[i]);
   }
   DrawDiscs(canvas, bodies, width, height);
 
-  const double* velocity = bodies.state + 2 * bodies.count;
   for (int i = 0; i < bodies.count; ++i) {
-    Point2D handle(-velocity[2 * i] / kHandleFactor, -velocity[2 * i + 1] / kHandleFactor);
+    const int v = VelocityIndex(i, bodies.count);
+    Point2D handle(-bodies.state[v] / kHandleFactor, -bodies.state[v + 1] / kHandleFactor);
     view.MapVector(handle);
     handle.Add(bodies.bodyScreen[i]);
     bodies.handleScreen[i] = handle;

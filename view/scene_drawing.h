@@ -8,6 +8,10 @@
 
 namespace velmora {
 
+/// A body's velocity handle lies at -v / kHandleFactor from it, in world
+/// units; dragging the handle sets v back to -kHandleFactor times the offset.
+inline constexpr double kHandleFactor = 7.0;
+
 /// Rebuilds the view from scratch: the world rectangle goes onto the largest
 /// square centred in a width x height image, y flipped by the negative scale.
 void PrepareView(ViewTransform& view, int width, int height, Point2D worldTopLeft, Point2D worldBottomRight);

@@ -334,29 +334,25 @@ TEST_F(FormTest, AnOverflowInTheStepsResultKeepsTheStepAndIsNamedAsTheIntegratio
   struct Tab {
     const char* name;
     std::vector<QLineEdit*> velocityX;  // typed into in order
-    QLineEdit* step;
-    QCheckBox* autoStep;
-    QPushButton* run;
+    TabControls controls;
   } const tabs[] = {
-      {"three-body", {f.Edit_TBPVel1x, f.Edit_TBPVel2x, f.Edit_TBPVel3x}, f.Edit_TBPStep, f.CheckBox_TBPAutoStep,
-       f.Button_TBPAnim},
-      {"multi-body, every body through \"body #*\"", {f.Edit_MBPVelix}, f.Edit_MBPStep, f.CheckBox_MBPAutoStep,
-       f.Button_MBPAnim},
+      {"three-body", {f.Edit_TBPVel1x, f.Edit_TBPVel2x, f.Edit_TBPVel3x}, f.Controls(FormTab::ThreeBody)},
+      {"multi-body, every body through \"body #*\"", {f.Edit_MBPVelix}, f.Controls(FormTab::MultiBody)},
   };
   f.ComboBox_MBPBodyi->setCurrentIndex(3);  // "body #*"
   for (const Tab& tab : tabs) {
     SCOPED_TRACE(tab.name);
     for (QLineEdit* field : tab.velocityX) Type(field, "1e308");
-    Type(tab.step, "1");
-    Click(tab.autoStep);
+    Type(tab.controls.step, "1");
+    Click(tab.controls.autoStep);
     errors.clear();
-    Click(tab.run);
+    Click(tab.controls.run);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 5000));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "A value grew too large for a floating point number (floating point overflow in the "
                          "integration step).");
-    EXPECT_EQ(tab.step->text().toStdString(), "1");
-    EXPECT_EQ(tab.run->text().toStdString(), "Active");
+    EXPECT_EQ(tab.controls.step->text().toStdString(), "1");
+    EXPECT_EQ(tab.controls.run->text().toStdString(), "Active");
   }
 }
 
@@ -367,13 +363,10 @@ TEST_F(FormTest, AFailedAdaptiveRuleKeepsTheStep) {
   TForm_Velmora& f = *form;
   struct Tab {
     const double& modelStep;
-    QLineEdit* step;
-    QLineEdit* stepCoef;
-    QCheckBox* autoStep;
-    QPushButton* run;
+    TabControls controls;
   };
-  const Tab three{f.ThreeBodyModel.Step, f.Edit_TBPStep, f.Edit_TBPStepCoef, f.CheckBox_TBPAutoStep, f.Button_TBPAnim};
-  const Tab multi{f.MultiBodyModel.Step, f.Edit_MBPStep, f.Edit_MBPStepCoef, f.CheckBox_MBPAutoStep, f.Button_MBPAnim};
+  const Tab three{f.ThreeBodyModel.Step, f.Controls(FormTab::ThreeBody)};
+  const Tab multi{f.MultiBodyModel.Step, f.Controls(FormTab::MultiBody)};
   const char* const overflow =
       "A value grew too large for a floating point number (floating point overflow in the adaptive step rule).";
   struct Case {
@@ -410,21 +403,21 @@ TEST_F(FormTest, AFailedAdaptiveRuleKeepsTheStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.place();
-    Click(c.tab.autoStep);
-    Type(c.tab.stepCoef, c.stepCoef);
+    Click(c.tab.controls.autoStep);
+    Type(c.tab.controls.stepCoef, c.stepCoef);
     errors.clear();
-    Click(c.tab.run);
+    Click(c.tab.controls.run);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 5000));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], c.message);
-    EXPECT_EQ(c.tab.step->text().toStdString(), "0.0025");
+    EXPECT_EQ(c.tab.controls.step->text().toStdString(), "0.0025");
     EXPECT_EQ(c.tab.modelStep, 0.0025);
 
-    Click(c.tab.autoStep);
+    Click(c.tab.controls.autoStep);
     const double before = c.coordinate();
-    Click(c.tab.run);
+    Click(c.tab.controls.run);
     EXPECT_TRUE(QTest::qWaitFor([&] { return c.coordinate() != before; }, 5000)) << "the body never moves";
-    Click(c.tab.run);
+    Click(c.tab.controls.run);
     EXPECT_EQ(errors.size(), 1u);
   }
 }

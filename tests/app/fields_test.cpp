@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "form_fixture.h"
+#include "state_layout.h"
 
 namespace velmora {
 
@@ -92,7 +93,7 @@ TEST_F(FormTest, AFieldThatDoesNotParseChangesNoBody) {
   }
   EXPECT_EQ(f.ThreeBodyModel.State[0], -0.5);
   EXPECT_EQ(f.ThreeBodyModel.Mass[1], 0.5);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(f.MultiBodyModel.State[2 * i], i);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(f.MultiBodyModel.State[PositionIndex(i)], i);
   EXPECT_EQ(f.MultiBodyModel.Mass[0], 0.5);
 }
 
@@ -171,8 +172,8 @@ TEST_F(FormTest, AllBodiesTakeACommitForBodyStar) {
   Type(f.Edit_MBPMassi, "0.2");
   Click(f.Button_MBPReset);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(f.MultiBodyModel.State[2 * i], 0.0);
-    EXPECT_EQ(f.MultiBodyModel.InitialState[2 * i], 0.0);
+    EXPECT_EQ(f.MultiBodyModel.State[PositionIndex(i)], 0.0);
+    EXPECT_EQ(f.MultiBodyModel.InitialState[PositionIndex(i)], 0.0);
     EXPECT_EQ(f.MultiBodyModel.Mass[i], 0.2);
   }
 }
@@ -240,7 +241,7 @@ TEST_F(FormTest, ASelectorWithoutACurrentEntryReachesNoBody) {
   f.ComboBox_MBPBodyi->setCurrentIndex(-1);
   f.ComboBox_MBPBodyiChange(nullptr);
   Type(f.Edit_MBPPosix, "5");
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(f.MultiBodyModel.State[2 * i], i);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(f.MultiBodyModel.State[PositionIndex(i)], i);
   EXPECT_TRUE(errors.empty());
 }
 

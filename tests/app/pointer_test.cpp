@@ -14,6 +14,7 @@
 #include "form_fixture.h"
 #include "image.h"
 #include "number_text.h"
+#include "state_layout.h"
 #include "tab_model.h"
 
 namespace velmora {
@@ -29,10 +30,7 @@ struct Tab {
   Model& model;
   ViewState& viewState;
   ViewTransform& view;
-  Image* image;
-  QPushButton* run;
-  QPushButton* reset;
-  QLineEdit* wait;
+  TabControls controls;
 
   int Count() const { return BodyCount(model); }
   Point2D Position(int body) const { return {model.State[PositionIndex(body)], model.State[PositionIndex(body) + 1]}; }
@@ -40,8 +38,8 @@ struct Tab {
     const int v = VelocityIndex(body, Count());
     return {model.State[v], model.State[v + 1]};
   }
-  std::vector<double> State() const { return {model.State, model.State + 4 * Count()}; }
-  std::vector<double> Snapshot() const { return {model.InitialState, model.InitialState + 4 * Count()}; }
+  std::vector<double> State() const { return {model.State, model.State + StateSize(Count())}; }
+  std::vector<double> Snapshot() const { return {model.InitialState, model.InitialState + StateSize(Count())}; }
   std::vector<Point2D> BodiesOnScreen() const { return viewState.BodyScreen; }
   /// The world point under a pixel, through the view of the last drawing.
   Point2D World(QPoint p) const {
@@ -52,8 +50,7 @@ struct Tab {
 };
 
 Tab<ThreeBodyModel> ThreeBodyTab(TForm_Velmora& f) {
-  return {"three-body", f.ThreeBodyModel, f.ThreeBodyViewState, f.ThreeBodyView, f.Image_TBP,
-          f.Button_TBPAnim, f.Button_TBPReset, f.Edit_TBPWait};
+  return {"three-body", f.ThreeBodyModel, f.ThreeBodyViewState, f.ThreeBodyView, f.Controls(FormTab::ThreeBody)};
 }
 
 /// Brings the multi-body tab to the front; its first drawing comes with the
@@ -62,8 +59,7 @@ Tab<MultiBodyModel> MultiBodyTab(TForm_Velmora& f) {
   f.PageControl_Velmora->setCurrentIndex(1);
   const bool drawn = QTest::qWaitFor([&] { return f.MultiBodyViewState.BodyScreen[1].x != 0.0; }, 5000);
   EXPECT_TRUE(drawn) << "the multi-body tab was never drawn";
-  return {"multi-body", f.MultiBodyModel, f.MultiBodyViewState, f.MultiBodyView, f.Image_MBP,
-          f.Button_MBPAnim, f.Button_MBPReset, f.Edit_MBPWait};
+  return {"multi-body", f.MultiBodyModel, f.MultiBodyViewState, f.MultiBodyView, f.Controls(FormTab::MultiBody)};
 }
 
 QPoint Pixel(const Point2D& p) { return {static_cast<int>(std::trunc(p.x)), static_cast<int>(std::trunc(p.y))}; }
@@ -103,9 +99,9 @@ class PointerFormTest : public FormTest {
     Point2D shift(-10, 0);
     tab.view.UnmapVector(shift);
 
-    Press(tab.image, from);
+    Press(tab.controls.image, from);
     ASSERT_EQ(tab.viewState.DragTarget, 0) << "the corner must be empty";
-    MoveTo(tab.image, from + QPoint(10, 0));
+    MoveTo(tab.controls.image, from + QPoint(10, 0));
     EXPECT_DOUBLE_EQ(tab.viewState.ViewTopLeft.x, topLeft.x + shift.x);
     EXPECT_DOUBLE_EQ(tab.viewState.ViewBottomRight.x, bottomRight.x + shift.x);
     EXPECT_EQ(tab.viewState.ViewTopLeft.y, topLeft.y);
@@ -114,15 +110,15 @@ class PointerFormTest : public FormTest {
       EXPECT_NEAR(tab.viewState.BodyScreen[i].x, before[i].x + 10, kScreenTolerance) << "body " << i;
       EXPECT_NEAR(tab.viewState.BodyScreen[i].y, before[i].y, kScreenTolerance) << "body " << i;
     }
-    MoveTo(tab.image, from + QPoint(10, 10));  // from the new anchor: the scene goes down
+    MoveTo(tab.controls.image, from + QPoint(10, 10));  // from the new anchor: the scene goes down
     for (int i = 0; i < tab.Count(); ++i) {
       EXPECT_NEAR(tab.viewState.BodyScreen[i].x, before[i].x + 10, kScreenTolerance) << "body " << i;
       EXPECT_NEAR(tab.viewState.BodyScreen[i].y, before[i].y + 10, kScreenTolerance) << "body " << i;
     }
-    Release(tab.image, from + QPoint(10, 10));
+    Release(tab.controls.image, from + QPoint(10, 10));
 
     const Point2D panned = tab.viewState.ViewTopLeft;
-    Click(tab.reset);
+    Click(tab.controls.reset);
     EXPECT_EQ(tab.viewState.ViewTopLeft.x, panned.x) << "Reset does not undo a pan";
     EXPECT_EQ(tab.viewState.ViewTopLeft.y, panned.y);
   }
@@ -132,31 +128,31 @@ class PointerFormTest : public FormTest {
   template <class Model>
   static void ExpectDragsWhileRunningAreNotKept(const Tab<Model>& tab, int body) {
     SCOPED_TRACE(tab.name);
-    Type(tab.wait, "1000000");
+    Type(tab.controls.wait, "1000000");
     const std::vector<double> snapshot = tab.Snapshot();
-    Click(tab.run);
-    ASSERT_EQ(tab.run->text(), "Disable");
+    Click(tab.controls.run);
+    ASSERT_EQ(tab.controls.run->text(), "Disable");
     const std::vector<Point2D> drawn = tab.BodiesOnScreen();
     const Point2D handle = tab.viewState.HandleScreen[body];
 
     const QPoint bodyTo = BesideBody(drawn[body], handle) + QPoint(5, 0);
-    Press(tab.image, Pixel(drawn[body]));
-    MoveTo(tab.image, bodyTo);
-    Release(tab.image, bodyTo);
+    Press(tab.controls.image, Pixel(drawn[body]));
+    MoveTo(tab.controls.image, bodyTo);
+    Release(tab.controls.image, bodyTo);
     EXPECT_DOUBLE_EQ(tab.Position(body).x, tab.World(bodyTo).x);
     EXPECT_DOUBLE_EQ(tab.Position(body).y, tab.World(bodyTo).y);
 
     const QPoint handleTo = Pixel(handle) + QPoint(-20, 0);
-    Press(tab.image, Pixel(handle));
+    Press(tab.controls.image, Pixel(handle));
     ASSERT_EQ(tab.viewState.DragTarget, tab.Count() + body + 1);
-    MoveTo(tab.image, handleTo);
-    Release(tab.image, handleTo);
+    MoveTo(tab.controls.image, handleTo);
+    Release(tab.controls.image, handleTo);
     EXPECT_NE(tab.Velocity(body).x, 0.0);
 
     const Point2D topLeft = tab.viewState.ViewTopLeft;
-    Press(tab.image, QPoint(3, 3));
-    MoveTo(tab.image, QPoint(13, 3));
-    Release(tab.image, QPoint(13, 3));
+    Press(tab.controls.image, QPoint(3, 3));
+    MoveTo(tab.controls.image, QPoint(13, 3));
+    Release(tab.controls.image, QPoint(13, 3));
     EXPECT_NE(tab.viewState.ViewTopLeft.x, topLeft.x) << "a pan still moves the world rectangle";
 
     EXPECT_EQ(tab.model.StepCount, 0) << "no tick came in between";
@@ -168,8 +164,8 @@ class PointerFormTest : public FormTest {
     EXPECT_EQ(tab.viewState.HandleScreen[body].x, handle.x);
     EXPECT_EQ(tab.Snapshot(), snapshot) << "the snapshot is left alone";
 
-    Click(tab.run);
-    Click(tab.reset);
+    Click(tab.controls.run);
+    Click(tab.controls.reset);
     EXPECT_EQ(tab.State(), snapshot);
   }
 
@@ -178,19 +174,19 @@ class PointerFormTest : public FormTest {
   static void ExpectDragAfterARunEntersTheSnapshotAlone(const Tab<Model>& tab, int body) {
     SCOPED_TRACE(tab.name);
     const std::vector<double> snapshot = tab.Snapshot();
-    Click(tab.run);
+    Click(tab.controls.run);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tab.model.StepCount >= 5; }, 5000));
-    Click(tab.run);
+    Click(tab.controls.run);
     ASSERT_NE(tab.State(), snapshot);
 
     const QPoint from = Pixel(tab.viewState.BodyScreen[body]);
     const QPoint to = BesideBody(tab.viewState.BodyScreen[body], tab.viewState.HandleScreen[body]);
-    Press(tab.image, from);
+    Press(tab.controls.image, from);
     ASSERT_EQ(tab.viewState.DragTarget, body + 1);
-    MoveTo(tab.image, to);
-    Release(tab.image, to);
+    MoveTo(tab.controls.image, to);
+    Release(tab.controls.image, to);
     const Point2D dragged = tab.Position(body);
-    Click(tab.reset);
+    Click(tab.controls.reset);
 
     std::vector<double> expected = snapshot;
     expected[PositionIndex(body)] = dragged.x;
@@ -271,10 +267,10 @@ void ExpectHandleDragSetsTheVelocity(const Tab<Model>& tab, int body, QLineEdit*
   const Point2D position = tab.Position(body);
   const QPoint from = Pixel(tab.viewState.HandleScreen[body]);
   const QPoint to = from + QPoint(30, -17);
-  Press(tab.image, from);
+  Press(tab.controls.image, from);
   EXPECT_EQ(tab.viewState.DragTarget, tab.Count() + body + 1);
-  MoveTo(tab.image, to);
-  Release(tab.image, to);
+  MoveTo(tab.controls.image, to);
+  Release(tab.controls.image, to);
 
   ExpectAt(tab.viewState.HandleScreen[body], to, "the redrawn handle lies under the pointer");
   EXPECT_EQ(tab.Position(body).x, position.x) << "the body stays in place";
@@ -320,10 +316,10 @@ void ExpectBodyFollowsThePointer(const Tab<Model>& tab, int body) {
   std::vector<double> others = tab.State();
   const QPoint from = BesideBody(tab.viewState.BodyScreen[body], tab.viewState.HandleScreen[body]);
   const QPoint to = from + QPoint(1, 0);
-  Press(tab.image, from);
+  Press(tab.controls.image, from);
   EXPECT_EQ(tab.viewState.DragTarget, body + 1);
-  MoveTo(tab.image, to);
-  Release(tab.image, to);
+  MoveTo(tab.controls.image, to);
+  Release(tab.controls.image, to);
 
   ExpectAt(tab.viewState.BodyScreen[body], to, "the centre jumps to the pointer");
   const Point2D world = tab.World(to);

@@ -19,6 +19,7 @@
 #include "image.h"
 #include "qt_canvas.h"
 #include "scene_drawing.h"
+#include "state_layout.h"
 
 namespace velmora {
 
@@ -169,8 +170,8 @@ void ExpectSamePictures(const MultiBodyModel& model, ViewState& state, int width
 void Scatter(MultiBodyModel& model, unsigned seed, double positions, double velocities) {
   std::mt19937_64 random(seed);
   std::uniform_real_distribution<double> position(-positions, positions), velocity(-velocities, velocities);
-  for (int k = 0; k < 2 * model.Count; ++k) model.State[k] = position(random);
-  for (int k = 2 * model.Count; k < 4 * model.Count; ++k) model.State[k] = velocity(random);
+  for (int k = 0; k < PositionComponents(model.Count); ++k) model.State[k] = position(random);
+  for (int k = PositionComponents(model.Count); k < StateSize(model.Count); ++k) model.State[k] = velocity(random);
 }
 
 /// One unit of the world per logical pixel, y up from the bottom edge, over a
@@ -183,10 +184,10 @@ void WorldIsThePicture(ViewState& state, int width, int height) {
 /// Body i at pixel (x, y) with its handle dx, dy pixels away.
 void PlaceInPixels(MultiBodyModel& model, int i, double x, double y, double dx, double dy, int height) {
   const int n = model.Count;
-  model.State[2 * i] = x;
-  model.State[2 * i + 1] = height - y;
-  model.State[2 * n + 2 * i] = -7 * dx;
-  model.State[2 * n + 2 * i + 1] = 7 * dy;
+  model.State[PositionIndex(i)] = x;
+  model.State[PositionIndex(i) + 1] = height - y;
+  model.State[VelocityIndex(i, n)] = -7 * dx;
+  model.State[VelocityIndex(i, n) + 1] = 7 * dy;
 }
 
 }  // namespace
@@ -265,7 +266,7 @@ TEST(ScenePicture, MultiBodyScenesAsThePlainPainterDrawsThem) {
     MultiBodyModel model;
     ViewState state;
     Resize(model, state, c.count);
-    std::copy(model.InitialState, model.InitialState + 4 * c.count, model.State);
+    std::copy(model.InitialState, model.InitialState + StateSize(c.count), model.State);
     c.setup(model, state);
     ExpectSamePictures(model, state, c.width, c.height);
   }

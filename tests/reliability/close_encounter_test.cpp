@@ -16,6 +16,7 @@
 #include "form_fixture.h"
 #include "form_invariants.h"
 #include "number_text.h"
+#include "state_layout.h"
 
 namespace velmora {
 
@@ -83,7 +84,7 @@ class CloseEncounterTest : public FormTest, public ::testing::WithParamInterface
     return GetParam().multiBody ? form->MultiBodyModel.State : form->ThreeBodyModel.State;
   }
   int StateSize() const {
-    return GetParam().multiBody ? 4 * form->MultiBodyModel.Count : ThreeBodyModel::kStateSize;
+    return GetParam().multiBody ? velmora::StateSize(form->MultiBodyModel.Count) : ThreeBodyModel::kStateSize;
   }
   std::int32_t StepCount() const {
     return GetParam().multiBody ? form->MultiBodyModel.StepCount : form->ThreeBodyModel.StepCount;
@@ -144,7 +145,7 @@ TEST_P(CloseEncounterTest, EndsFiniteOrInOneErrorWithTheLastGoodStateKept) {
       if (Clock()->Enabled()) broken = "a failed step left the clock running";
       if (f.Edit_TBPPos1x->text().toStdString() != FloatToText(f.ThreeBodyModel.State[0]) ||
           f.Edit_MBPPosix->text().toStdString() !=
-              FloatToText(f.MultiBodyModel.State[2 * std::max(0, f.ComboBox_MBPBodyi->currentIndex())]))
+              FloatToText(f.MultiBodyModel.State[PositionIndex(std::max(0, f.ComboBox_MBPBodyi->currentIndex()))]))
         broken = "the fields do not show the state the failed step kept";
     }
     lastGood = now;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Unit_velmora.h"
+#include "state_layout.h"
 
 namespace velmora {
 
@@ -29,8 +30,8 @@ struct ModelSnapshot {
     Add(m.Count);
     if (m.Count > 0 && m.Mass != nullptr && m.State != nullptr && m.InitialState != nullptr) {
       AddAll(m.Mass, m.Count);
-      AddAll(m.State, 4 * m.Count);
-      AddAll(m.InitialState, 4 * m.Count);
+      AddAll(m.State, StateSize(m.Count));
+      AddAll(m.InitialState, StateSize(m.Count));
     }
     Add(m.Step), Add(m.StepCoef), Add(m.AutoStep), Add(m.StepCount), Add(m.Time);
     Add(f.Timer_MBP->Interval()), Add(f.Timer_MBP->Enabled());
@@ -92,9 +93,9 @@ inline std::string BrokenInvariant(const TForm_Velmora& f) {
     return "selector index " + std::to_string(selector->currentIndex()) + " out of 0.." + std::to_string(n);
   if (screen.DragTarget < -1 || screen.DragTarget > 2 * n)
     return "multi-body DragTarget " + std::to_string(screen.DragTarget) + " out of -1.." + std::to_string(2 * n);
-  if (const int i = nonFinite(m.State, 4 * n); i >= 0)
+  if (const int i = nonFinite(m.State, StateSize(n)); i >= 0)
     return "multi-body State[" + std::to_string(i) + "] is " + std::to_string(m.State[i]);
-  if (const int i = nonFinite(m.InitialState, 4 * n); i >= 0)
+  if (const int i = nonFinite(m.InitialState, StateSize(n)); i >= 0)
     return "multi-body InitialState[" + std::to_string(i) + "] is " + std::to_string(m.InitialState[i]);
   if (!caption(f.Button_MBPAnim, f.Timer_MBP))
     return "multi-body run button reads \"" + f.Button_MBPAnim->text().toStdString() + "\" with the clock " +

@@ -12,6 +12,7 @@
 
 #include "floating_point_error.h"
 #include "multi_body_model.h"
+#include "state_layout.h"
 #include "three_body_model.h"
 
 namespace velmora {
@@ -54,10 +55,10 @@ Outcome ThreeBodies(int autoStep, void (*place)(ThreeBodyModel&)) {
 Outcome MultiBodies(int n, int autoStep, void (*place)(MultiBodyModel&)) {
   MultiBodyModel model;
   Resize(model, n);
-  std::copy(model.InitialState, model.InitialState + 4 * n, model.State);
+  std::copy(model.InitialState, model.InitialState + StateSize(n), model.State);
   model.AutoStep = autoStep;
   place(model);
-  return AdvanceOnce(model, 4 * n);
+  return AdvanceOnce(model, StateSize(n));
 }
 
 // Both models start with a step of 0.0025, which every failed step keeps,

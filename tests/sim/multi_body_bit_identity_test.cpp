@@ -30,6 +30,7 @@
 #include "pair_table.h"
 #include "runge_kutta.h"
 #include "slow_run.h"
+#include "state_layout.h"
 #include "scoped_kernel_choice.h"
 
 namespace velmora {
@@ -50,9 +51,9 @@ struct Family {
 
 // Random velocities: the derivative copies them, so they must come through too.
 Bodies WithRandomVelocities(int n, std::mt19937_64& random) {
-  Bodies b{std::vector<double>(4 * n), std::vector<double>(n)};
+  Bodies b{std::vector<double>(StateSize(n)), std::vector<double>(n)};
   std::uniform_real_distribution<double> velocity(-3.0, 3.0);
-  for (int k = 2 * n; k < 4 * n; ++k) b.state[k] = velocity(random);
+  for (int k = PositionComponents(n); k < StateSize(n); ++k) b.state[k] = velocity(random);
   return b;
 }
 
@@ -61,8 +62,8 @@ Bodies Scattered(int n, double scale, std::uint64_t seed) {
   Bodies b = WithRandomVelocities(n, random);
   std::uniform_real_distribution<double> coordinate(-1.0, 1.0), mass(0.01, 1.0);
   for (int i = 0; i < n; ++i) {
-    b.state[2 * i] = scale * coordinate(random);
-    b.state[2 * i + 1] = scale * coordinate(random);
+    b.state[PositionIndex(i)] = scale * coordinate(random);
+    b.state[PositionIndex(i) + 1] = scale * coordinate(random);
     b.mass[i] = mass(random);
   }
   return b;
@@ -83,8 +84,8 @@ Bodies Collinear(int n) {
   std::mt19937_64 random(6);
   Bodies b = WithRandomVelocities(n, random);
   for (int i = 0; i < n; ++i) {
-    b.state[2 * i] = 0.75 * i - 3.0;
-    b.state[2 * i + 1] = 0.0;
+    b.state[PositionIndex(i)] = 0.75 * i - 3.0;
+    b.state[PositionIndex(i) + 1] = 0.0;
     b.mass[i] = 1.0 / (i + 2);
   }
   return b;
@@ -96,8 +97,8 @@ Bodies IntegerGrid(int n) {
   Bodies b = WithRandomVelocities(n, random);
   const int side = static_cast<int>(std::ceil(std::sqrt(n)));
   for (int i = 0; i < n; ++i) {
-    b.state[2 * i] = i % side - side / 2;
-    b.state[2 * i + 1] = i / side;
+    b.state[PositionIndex(i)] = i % side - side / 2;
+    b.state[PositionIndex(i) + 1] = i / side;
     b.mass[i] = 1 + i % 3;
   }
   return b;
@@ -112,8 +113,8 @@ Bodies SignedZeros(int n) {
   const double masses[] = {0.0, -0.0, 1.0, -0.0, 0.0, 2.5};
   for (int i = 0; i < n; ++i) {
     const double zero = (i / 2) % 2 == 0 ? 0.0 : -0.0;
-    b.state[2 * i] = i % 2 == 0 ? zero : i + 1.0;
-    b.state[2 * i + 1] = i % 2 == 0 ? i + 1.0 : zero;
+    b.state[PositionIndex(i)] = i % 2 == 0 ? zero : i + 1.0;
+    b.state[PositionIndex(i) + 1] = i % 2 == 0 ? i + 1.0 : zero;
     b.mass[i] = masses[i % 6];
   }
   return b;
@@ -132,8 +133,8 @@ Bodies Coincident(int n) {
   Bodies b = Random(n);
   if (n >= 2) {
     const int a = std::min(n, 5) - 2;
-    b.state[2 * (a + 1)] = b.state[2 * a];
-    b.state[2 * (a + 1) + 1] = b.state[2 * a + 1];
+    b.state[PositionIndex(a + 1)] = b.state[PositionIndex(a)];
+    b.state[PositionIndex(a + 1) + 1] = b.state[PositionIndex(a) + 1];
   }
   return b;
 }
@@ -146,12 +147,12 @@ Bodies MeetInTheLastEvaluation(int n) {
   Bodies b = Random(n);
   std::fill(b.mass.begin(), b.mass.end(), 0.0);
   if (n >= 2) {
-    b.state[2] = b.state[0] + 0.0025;
-    b.state[3] = b.state[1];
-    b.state[2 * n] = 1.0;
-    b.state[2 * n + 1] = 0.0;
-    b.state[2 * n + 2] = 0.0;
-    b.state[2 * n + 3] = 0.0;
+    b.state[PositionIndex(1)] = b.state[PositionIndex(0)] + 0.0025;
+    b.state[PositionIndex(1) + 1] = b.state[PositionIndex(0) + 1];
+    b.state[VelocityIndex(0, n)] = 1.0;
+    b.state[VelocityIndex(0, n) + 1] = 0.0;
+    b.state[VelocityIndex(1, n)] = 0.0;
+    b.state[VelocityIndex(1, n) + 1] = 0.0;
   }
   return b;
 }
@@ -208,7 +209,7 @@ Evaluation Evaluate(DerivativeFunc derivative, const Bodies& bodies) {
   Resize(model, n);
   std::copy(bodies.mass.begin(), bodies.mass.end(), model.Mass);
   std::fill(model.Distance, model.Distance + PairCount(n), kUntouched);
-  std::vector<double> dydt(4 * n, kUntouched);
+  std::vector<double> dydt(StateSize(n), kUntouched);
 
   Evaluation result{};
   ClearFloatingPointFlags();
@@ -296,7 +297,7 @@ StepResult AdaptiveStep(void (*advance)(MultiBodyModel&), const Bodies& bodies) 
 
 // The step as written out: the literal derivative, four times, then the literal rule.
 void LiteralAdvance(MultiBodyModel& model) {
-  AdvanceModel(model, 4 * model.Count, &model, LiteralMultiBodyDerivative, LiteralMultiBodyAutoStep);
+  AdvanceModel(model, StateSize(model.Count), &model, LiteralMultiBodyDerivative, LiteralMultiBodyAutoStep);
 }
 
 // What the literal derivative and rule give for one family and size, worked

@@ -13,6 +13,7 @@
 #include "multi_body_memory.h"
 #include "multi_body_model.h"
 #include "pair_table.h"
+#include "state_layout.h"
 
 namespace velmora {
 namespace {
@@ -30,7 +31,7 @@ struct Snapshot {
     const int n = m.Count;
     values.insert(values.end(), m.Mass, m.Mass + n);
     values.insert(values.end(), m.Distance, m.Distance + PairCount(n));
-    for (const Vector v : {m.InitialState, m.State, m.NextState}) values.insert(values.end(), v, v + 4 * n);
+    for (const Vector v : {m.InitialState, m.State, m.NextState}) values.insert(values.end(), v, v + StateSize(n));
   }
 
   bool operator==(const Snapshot&) const = default;

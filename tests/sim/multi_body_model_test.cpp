@@ -11,13 +11,14 @@
 #include "floating_point_error.h"
 #include "literal_multi_body.h"
 #include "pair_table.h"
+#include "state_layout.h"
 
 namespace velmora {
 
 namespace {
 
 // What Reset does on the tab: the snapshot becomes the state.
-void ResetState(MultiBodyModel& model) { CopyVector(4 * model.Count, model.InitialState, model.State); }
+void ResetState(MultiBodyModel& model) { CopyVector(StateSize(model.Count), model.InitialState, model.State); }
 
 void ResizeAndReset(MultiBodyModel& model, int n) {
   Resize(model, n);
@@ -31,10 +32,10 @@ void ExpectDefaultBodies(const MultiBodyModel& model, int n) {
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE("body " + std::to_string(i));
     EXPECT_EQ(model.Mass[i], 0.5 / (i + 1));
-    EXPECT_EQ(model.InitialState[2 * i], i);
-    EXPECT_EQ(model.InitialState[2 * i + 1], 0.0);
-    EXPECT_EQ(model.InitialState[2 * (n + i)], 0.0);
-    EXPECT_EQ(model.InitialState[2 * (n + i) + 1], 0.25 * i);
+    EXPECT_EQ(model.InitialState[PositionIndex(i)], i);
+    EXPECT_EQ(model.InitialState[PositionIndex(i) + 1], 0.0);
+    EXPECT_EQ(model.InitialState[VelocityIndex(i, n)], 0.0);
+    EXPECT_EQ(model.InitialState[VelocityIndex(i, n) + 1], 0.25 * i);
   }
 }
 
@@ -42,8 +43,8 @@ void ExpectDefaultBodies(const MultiBodyModel& model, int n) {
 void EditEveryBody(MultiBodyModel& model) {
   for (int i = 0; i < model.Count; ++i) {
     model.Mass[i] = 7.0;
-    model.InitialState[2 * i] = -3.0;
-    model.InitialState[2 * (model.Count + i) + 1] = 9.0;
+    model.InitialState[PositionIndex(i)] = -3.0;
+    model.InitialState[VelocityIndex(i, model.Count) + 1] = 9.0;
   }
 }
 
@@ -224,7 +225,7 @@ TEST(MultiBodyModel, AnOverflowInTheStepsResultEndsTheStepBeforeTheAdaptiveRule)
     SCOPED_TRACE(autoStep ? "adaptive" : "fixed");
     MultiBodyModel model;
     ResizeAndReset(model, 3);
-    for (int i = 0; i < 3; ++i) model.State[2 * (3 + i)] = 1e308;
+    for (int i = 0; i < 3; ++i) model.State[VelocityIndex(i, 3)] = 1e308;
     model.Step = 1.0;
     model.AutoStep = autoStep;
     const std::vector<double> state = Copy(model.State, 12);

@@ -24,6 +24,7 @@
 #include "pair_table.h"
 #include "runge_kutta.h"
 #include "scoped_kernel_choice.h"
+#include "state_layout.h"
 #include "vector_target.h"
 
 namespace velmora {
@@ -332,25 +333,25 @@ TEST(PairQuotients, BodiesSuitOneDivisionExactlyInsideTheBodyRange) {
 TEST(PairQuotients, BodiesAcrossTheBodyRangeGiveTheLiteralDerivative) {
   constexpr int kBodies = 67;
   std::mt19937_64 random(20261216);
-  std::vector<double> state(4 * kBodies), mass(kBodies);
+  std::vector<double> state(StateSize(kBodies)), mass(kBodies);
   for (int i = 0; i < kBodies; ++i) {
-    for (int k : {2 * i, 2 * i + 1}) state[k] = i % 7 == 3 ? 0.0 : Signed(random, Exponent(random, -128, 127));
+    for (int k : {PositionIndex(i), PositionIndex(i) + 1}) state[k] = i % 7 == 3 ? 0.0 : Signed(random, Exponent(random, -128, 127));
     mass[i] = i % 5 == 2 ? -0.0 : Signed(random, Exponent(random, -128, 127));
-    state[2 * (kBodies + i)] = static_cast<double>(i);
+    state[VelocityIndex(i, kBodies)] = static_cast<double>(i);
   }
   for (bool coincident : {false, true}) {
     if (coincident) std::copy(state.begin() + 20, state.begin() + 22, state.begin() + 40);
     std::vector<double> x, y;
     for (int i = 0; i < kBodies; ++i) {
-      x.push_back(state[2 * i]);
-      y.push_back(state[2 * i + 1]);
+      x.push_back(state[PositionIndex(i)]);
+      y.push_back(state[PositionIndex(i) + 1]);
     }
     ASSERT_TRUE(BodiesSuitOneDivision(x.data(), y.data(), mass.data(), kBodies));
     const auto evaluate = [&](DerivativeFunc derivative) {
       MultiBodyModel model;
       Resize(model, kBodies);
       std::copy(mass.begin(), mass.end(), model.Mass);
-      std::vector<double> dydt(4 * kBodies);
+      std::vector<double> dydt(StateSize(kBodies));
       ClearFloatingPointFlags();
       try {
         derivative(&model, 0.0, state.data(), dydt.data());

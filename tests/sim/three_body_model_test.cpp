@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "floating_point_error.h"
+#include "state_layout.h"
 
 namespace velmora {
 
@@ -153,7 +154,7 @@ TEST(ThreeBodyAdvance, AnOverflowInTheStepsResultEndsTheStepBeforeTheAdaptiveRul
   for (int autoStep = 0; autoStep <= 1; ++autoStep) {
     SCOPED_TRACE(autoStep ? "adaptive" : "fixed");
     ThreeBodyModel m = AtSnapshot();
-    for (int body = 0; body < 3; ++body) m.State[6 + 2 * body] = 1e308;
+    for (int body = 0; body < 3; ++body) m.State[VelocityIndex(body, ThreeBodyModel::kBodies)] = 1e308;
     m.Step = 1.0;
     m.AutoStep = autoStep;
     double before[12];

@@ -11,6 +11,7 @@
 
 #include "fit_view.h"
 #include "recording_canvas.h"
+#include "state_layout.h"
 
 namespace velmora {
 
@@ -36,7 +37,7 @@ ThreeBodyTab FittedThreeBodies() {
 
 void ResetMultiBodies(MultiBodyModel& model, ViewState& state, int count) {
   Resize(model, state, count);
-  std::copy(model.InitialState, model.InitialState + 4 * count, model.State);
+  std::copy(model.InitialState, model.InitialState + StateSize(count), model.State);
 }
 
 /// Draws the three-body scene on a recording image and returns its calls.

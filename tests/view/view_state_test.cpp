@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "multi_body_memory.h"
+#include "pair_table.h"
 
 namespace {
 
@@ -104,27 +106,34 @@ std::int64_t FirstCountAboveTheBoundWithTheView() {
   return above;
 }
 
+// Resizing to n is refused and changes neither the model nor the record.
+void ExpectRefusedAndUnchanged(std::int64_t n) {
+  MultiBodyModel model;
+  ViewState state;
+  MakeEdited(model, state);
+  const Snapshot before(model, state);
+  EXPECT_THROW(Resize(model, state, static_cast<int>(n)), BodyCountRefused);
+  EXPECT_TRUE(Snapshot(model, state) == before);
+}
+
 TEST(ViewState, RefusedCountsLeaveTheModelAndTheRecordAsTheyWere) {
-  const std::int64_t aboveBound = FirstCountAboveTheBoundWithTheView();
-  ASSERT_NO_THROW(CheckBodyCount(aboveBound)) << "the model alone must be accepted, so that only the record's bytes "
-                                                 "refuse the count; on this machine the pair table's length bounds it";
-  const struct {
-    const char* why;
-    std::int64_t n;
-  } cases[] = {
-      {"zero", 0},
-      {"negative", -2},
-      {"the model fits, the record's positions do not", aboveBound},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    MultiBodyModel model;
-    ViewState state;
-    MakeEdited(model, state);
-    const Snapshot before(model, state);
-    EXPECT_THROW(Resize(model, state, static_cast<int>(c.n)), BodyCountRefused);
-    EXPECT_TRUE(Snapshot(model, state) == before);
+  for (const std::int64_t n : {0, -2}) {
+    SCOPED_TRACE(n);
+    ExpectRefusedAndUnchanged(n);
   }
+
+  // The count the record's bytes alone push past the memory bound. With more
+  // than some 32 GiB of memory, that count's pair table is longer than an
+  // array may be, and the table's length refuses it before memory is counted.
+  const std::int64_t aboveBound = FirstCountAboveTheBoundWithTheView();
+  if (PairCount(static_cast<std::size_t>(aboveBound)) > static_cast<std::size_t>(INT_MAX))
+    GTEST_SKIP() << "the memory bound allows " << aboveBound
+                 << " bodies and more, whose pair table exceeds the largest array length: the record's bytes never "
+                    "decide a count on this machine";
+  ASSERT_NO_THROW(CheckBodyCount(aboveBound)) << "the model alone must be accepted, so that only the record's bytes "
+                                                 "refuse the count";
+  SCOPED_TRACE("the model fits, the record's positions do not");
+  ExpectRefusedAndUnchanged(aboveBound);
 }
 
 // Either of the record's two allocations failing, after the other succeeded,
