@@ -363,16 +363,14 @@ TEST(PairQuotients, BodiesAcrossTheBodyRangeGiveTheLiteralDerivative) {
       return bits;
     };
     const std::vector<std::uint64_t> expected = evaluate(LiteralMultiBodyDerivative);
-    ForcePairQuotientMethod(PairQuotientMethod::kOneDivision);
     for (std::int64_t target : VectorTargets()) {
       for (MultiBodyThreading threading : {MultiBodyThreading::kSingle, MultiBodyThreading::kSplit}) {
-        const ScopedKernelChoice choice(target, threading);
+        const ScopedKernelChoice choice(target, threading, PairQuotientMethod::kOneDivision);
         EXPECT_EQ(evaluate(MultiBodyDerivative), expected)
             << VectorTargetName(target) << (threading == MultiBodyThreading::kSplit ? ", two threads" : "")
             << (coincident ? ", two bodies at one place" : "");
       }
     }
-    ForcePairQuotientMethod(PairQuotientMethod::kAuto);
   }
 }
 
