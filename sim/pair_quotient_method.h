@@ -8,8 +8,8 @@ namespace velmora {
 // depends on the divider: where a vector division takes a few cycles, four of
 // them may cost less than the multiply-adds that replace them. The kernel
 // times both once per instruction set, on first use, and keeps the faster;
-// the program asks for the method at start-up, so that the first tick does
-// not pay for the timing.
+// the program has that done at start-up (PrepareSimulationCore), so that the
+// first tick does not pay for the timing.
 
 enum class PairQuotientMethod { kAuto, kFourDivisions, kOneDivision };
 
