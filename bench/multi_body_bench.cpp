@@ -10,6 +10,7 @@
 
 #include "literal_multi_body.h"
 #include "multi_body_model.h"
+#include "multi_body_pair_kernel.h"
 #include "multi_body_threading.h"
 #include "pair_quotient_method.h"
 #include "pair_table.h"

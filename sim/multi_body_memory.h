@@ -2,8 +2,20 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 
 namespace velmora {
+
+/// A body count the model refuses: below 1, byte sizes that overflow, or more
+/// memory than this machine can give.
+class BodyCountRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// Throws BodyCountRefused, with the count and the reason in its message, when
+/// Resize(n) would be refused. Changes nothing.
+void CheckBodyCount(std::int64_t n);
 
 /// Bytes that n bodies claim: the model's arrays (the N (N - 1) / 2 pair
 /// distances, the masses, three 4N state vectors, two N-point screen arrays)

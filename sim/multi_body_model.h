@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 
 #include "buffers.h"
+#include "multi_body_memory.h"
 #include "point2d.h"
 
 namespace velmora {
@@ -39,21 +39,10 @@ struct MultiBodyModel {
   MultiBodyModel& operator=(const MultiBodyModel&) = delete;
 };
 
-/// A body count the model refuses: below 1, byte sizes that overflow, or more
-/// memory than this machine can give.
-class BodyCountRefused : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-/// Throws BodyCountRefused, with the count and the reason in its message, when
-/// Resize(n) would be refused. Changes nothing.
-void CheckBodyCount(std::int64_t n);
-
 /// Gives the model n bodies, each with its default mass, position and velocity
 /// in InitialState; BodyScreen and HandleScreen become n zero points. State and
-/// NextState hold no defined values until Reset. A refused count leaves the
-/// model exactly as it was.
+/// NextState hold no defined values until Reset. A refused count
+/// (BodyCountRefused, multi_body_memory.h) leaves the model exactly as it was.
 void Resize(MultiBodyModel& model, int n);
 
 /// Derivative of the 4N state (t is ignored); records the pair distances.

@@ -21,11 +21,6 @@ void ForcePairQuotientMethod(PairQuotientMethod method);
 /// The forced method, or kAuto.
 PairQuotientMethod ForcedPairQuotientMethod();
 
-/// The method the pair kernel takes on the current instruction set (timing
-/// both first if nothing is forced and they have not been timed yet): never
-/// kAuto.
-PairQuotientMethod PairKernelQuotientMethod();
-
 const char* PairQuotientMethodName(PairQuotientMethod method);
 
 }  // namespace velmora

@@ -1,6 +1,6 @@
 #include "prepare_simulation_core.h"
 
-#include "pair_quotient_method.h"
+#include "multi_body_pair_kernel.h"
 
 namespace velmora {
 

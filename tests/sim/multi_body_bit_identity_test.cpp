@@ -26,6 +26,7 @@
 #include "multi_body_threading.h"
 #include "vector_target.h"
 #include "multi_body_model.h"
+#include "multi_body_pair_kernel.h"
 #include "pair_quotient_method.h"
 #include "pair_table.h"
 #include "runge_kutta.h"
