@@ -183,17 +183,5 @@ void InverseSquaresAt(const double* d, const std::uint16_t* indices, std::size_t
   for (std::size_t j = 0; j < count; j += 8) __builtin_prefetch(values + j, 1);
   for (std::size_t j = 0; j < count; ++j) values[j] = std::pow(d[indices[j]], -2.0);
 }
-
-void InverseSquares(const double* d, double* out, std::size_t n) {
-  constexpr std::size_t kBlock = 256;
-  std::uint16_t indices[UndecidedRoom(kBlock)];
-  double values[kBlock];
-  for (std::size_t start = 0; start < n; start += kBlock) {
-    const std::size_t length = std::min(kBlock, n - start);
-    const std::size_t count = DecideInverseSquares(d + start, out + start, length, indices);
-    InverseSquaresAt(d + start, indices, count, values);
-    PlaceAt(out + start, indices, count, values);
-  }
-}
 }  // namespace velmora
 #endif
