@@ -7,7 +7,7 @@
 // which follows the instruction set a test forces.
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "pair_quotient_test.cpp"
+#define HWY_TARGET_INCLUDE "shared_divisor_quotients_test.cpp"
 #include <hwy/foreach_target.h>  // must come before highway.h
 #include <hwy/highway.h>
 
@@ -27,13 +27,13 @@
 #include "literal_multi_body.h"
 #include "multi_body_model.h"
 #include "multi_body_threading.h"
+#include "one_division_body_range.h"
 #include "pair_quotient_method.h"
-#include "pair_quotients-inl.h"
-#include "pair_quotients.h"
 #include "pair_table.h"
 #include "random_batches.h"
 #include "runge_kutta.h"
 #include "scoped_kernel_choice.h"
+#include "shared_divisor_quotients-inl.h"
 #include "vector_target.h"
 
 HWY_BEFORE_NAMESPACE();

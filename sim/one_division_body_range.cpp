@@ -1,4 +1,4 @@
-#include "pair_quotients.h"
+#include "one_division_body_range.h"
 
 #include <bit>
 #include <cstdint>
