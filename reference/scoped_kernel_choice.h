@@ -30,4 +30,17 @@ class ScopedKernelChoice {
   ScopedKernelChoice& operator=(const ScopedKernelChoice&) = delete;
 };
 
+/// The method's name, for test names and benchmark labels.
+inline const char* PairQuotientMethodName(PairQuotientMethod method) {
+  switch (method) {
+    case PairQuotientMethod::kFourDivisions:
+      return "FourDivisions";
+    case PairQuotientMethod::kOneDivision:
+      return "OneDivision";
+    case PairQuotientMethod::kAuto:
+      break;
+  }
+  return "Automatic";
+}
+
 }  // namespace velmora

@@ -22,6 +22,4 @@ void ForcePairQuotientMethod(PairQuotientMethod method);
 /// The forced method, or kAuto.
 PairQuotientMethod ForcedPairQuotientMethod();
 
-const char* PairQuotientMethodName(PairQuotientMethod method);
-
 }  // namespace velmora
