@@ -88,10 +88,11 @@ HWY_INLINE void InverseSquareParts(D d, V dist, V& x0, V& correction) {
 
 constexpr std::uintptr_t kPrefetchAhead = 2048;  // bytes
 
-// The vector pass over n values (see inverse_square.h). With kAdding,
-// addends[0, n) are added to sum one by one in order, in the same loop: the
-// additions form one long chain of dependent latencies, which the processor
-// overlaps with the independent vector work around them.
+// The vector pass over n values (DecideInverseSquares in
+// auto_step_inverse_squares.h). With kAdding, addends[0, n) are added to sum
+// one by one in order, in the same loop: the additions form one long chain of
+// dependent latencies, which the processor overlaps with the independent
+// vector work around them.
 template <bool kAdding>
 double DecideBlock(const double* in, double* out, std::size_t n, std::uint16_t* undecided,
                    std::size_t& undecidedCount, const double* addends, double sum) {
