@@ -6,7 +6,7 @@
 
 #include "Unit_velmora.h"
 #include "event_guard.h"
-#include "pair_quotient_method.h"
+#include "prepare_simulation_core.h"
 
 int main(int argc, char* argv[]) {
   // Qt reads its own options from the command line; the program's behaviour
@@ -16,9 +16,7 @@ int main(int argc, char* argv[]) {
   char* qtArgv[] = {argv[0], nullptr};
   QApplication application(qtArgc, qtArgv);
   SetErrorDisplay(ShowErrorBox);
-  // The pair kernel times its two ways of dividing (some 0.3 ms) on first
-  // use: here, at start-up, rather than inside the first tick.
-  velmora::PairKernelQuotientMethod();
+  velmora::PrepareSimulationCore();
   try {
     TForm_Velmora form;
     Form_Velmora = &form;

@@ -4,17 +4,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "literal_multi_body.h"
-#include "multi_body_threading.h"
 #include "multi_body_model.h"
+#include "multi_body_pair_kernel.h"
+#include "multi_body_threading.h"
 #include "pair_quotient_method.h"
 #include "pair_table.h"
 #include "plain_multi_body_derivative.h"
 #include "runge_kutta.h"
 #include "scattered_bodies.h"
+#include "scoped_kernel_choice.h"
 
 namespace velmora {
 
@@ -53,10 +56,10 @@ void MultiBodyDerivative(benchmark::State& state) { BenchDerivative(state, velmo
 
 // The fast derivative held to one thread, or split from any count: what the
 // helper thread gains, and where it starts to pay (kMultiBodySplitThreshold).
-void BenchDerivativeWith(benchmark::State& state, MultiBodyThreading threading) {
-  ForceMultiBodyThreading(threading);
+void BenchDerivativeWith(benchmark::State& state, MultiBodyThreading threading,
+                         PairQuotientMethod quotients = PairQuotientMethod::kAuto) {
+  const ScopedKernelChoice choice(std::nullopt, threading, quotients);
   BenchDerivative(state, velmora::MultiBodyDerivative);
-  ForceMultiBodyThreading(MultiBodyThreading::kAuto);
 }
 void MultiBodyDerivative_OneThread(benchmark::State& state) {
   BenchDerivativeWith(state, MultiBodyThreading::kSingle);
@@ -69,9 +72,7 @@ void MultiBodyDerivative_TwoThreads(benchmark::State& state) {
 // or one and the reciprocal method. The label says which the automatic choice
 // takes on this processor.
 void BenchQuotients(benchmark::State& state, MultiBodyThreading threading, PairQuotientMethod method) {
-  ForcePairQuotientMethod(method);
-  BenchDerivativeWith(state, threading);
-  ForcePairQuotientMethod(PairQuotientMethod::kAuto);
+  BenchDerivativeWith(state, threading, method);
   state.SetLabel(std::string("automatic: ") + PairQuotientMethodName(PairKernelQuotientMethod()));
 }
 void MultiBodyDerivative_FourDivisions_OneThread(benchmark::State& state) {

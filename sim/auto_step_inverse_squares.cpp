@@ -88,10 +88,11 @@ HWY_INLINE void InverseSquareParts(D d, V dist, V& x0, V& correction) {
 
 constexpr std::uintptr_t kPrefetchAhead = 2048;  // bytes
 
-// The vector pass over n values (see inverse_square.h). With kAdding,
-// addends[0, n) are added to sum one by one in order, in the same loop: the
-// additions form one long chain of dependent latencies, which the processor
-// overlaps with the independent vector work around them.
+// The vector pass over n values (DecideInverseSquares in
+// auto_step_inverse_squares.h). With kAdding, addends[0, n) are added to sum
+// one by one in order, in the same loop: the additions form one long chain of
+// dependent latencies, which the processor overlaps with the independent
+// vector work around them.
 template <bool kAdding>
 double DecideBlock(const double* in, double* out, std::size_t n, std::uint16_t* undecided,
                    std::size_t& undecidedCount, const double* addends, double sum) {
@@ -182,18 +183,6 @@ void InverseSquaresAt(const double* d, const std::uint16_t* indices, std::size_t
   for (std::size_t j = 0; j < count; ++j) __builtin_prefetch(d + indices[j]);
   for (std::size_t j = 0; j < count; j += 8) __builtin_prefetch(values + j, 1);
   for (std::size_t j = 0; j < count; ++j) values[j] = std::pow(d[indices[j]], -2.0);
-}
-
-void InverseSquares(const double* d, double* out, std::size_t n) {
-  constexpr std::size_t kBlock = 256;
-  std::uint16_t indices[UndecidedRoom(kBlock)];
-  double values[kBlock];
-  for (std::size_t start = 0; start < n; start += kBlock) {
-    const std::size_t length = std::min(kBlock, n - start);
-    const std::size_t count = DecideInverseSquares(d + start, out + start, length, indices);
-    InverseSquaresAt(d + start, indices, count, values);
-    PlaceAt(out + start, indices, count, values);
-  }
 }
 }  // namespace velmora
 #endif

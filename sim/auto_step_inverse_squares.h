@@ -38,8 +38,4 @@ inline void PlaceAt(double* out, const std::uint16_t* indices, std::size_t count
   for (std::size_t j = 0; j < count; ++j) out[indices[j]] = values[j];
 }
 
-/// Both passes: out[k] = pow(d[k], -2.0) for k < n. For checks; the sum runs
-/// the passes itself.
-void InverseSquares(const double* d, double* out, std::size_t n);
-
 }  // namespace velmora

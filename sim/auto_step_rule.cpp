@@ -2,7 +2,6 @@
 
 #include "auto_step_sum.h"
 #include "floating_point_error.h"
-#include "multi_body_threading.h"
 #include "pair_table.h"
 
 namespace velmora {
@@ -13,8 +12,8 @@ void SetStepFromSum(MultiBodyModel& model, double sum) {
   model.Step = step;
 }
 
-void MultiBodyAutoStep(MultiBodyModel& model) {
-  SetStepFromSum(model, SumOfInverseSquares(model.Distance, PairCount(model.Count), SplitMultiBodyWork(model.Count)));
+void SetStepFromDistances(MultiBodyModel& model, bool split) {
+  SetStepFromSum(model, SumOfInverseSquares(model.Distance, PairCount(model.Count), split));
 }
 
 }  // namespace velmora

@@ -14,8 +14,9 @@ namespace velmora {
 double SumOfInverseSquares(const double* d, std::size_t n, bool split);
 
 /// The same sum on the calling thread alone, over values another thread is
-/// still writing in order: before it reads a value it waits until available,
-/// which that thread raises (release) to the count written, covers it.
+/// still writing in order. That thread stores the count of values written so
+/// far into available (a release store); the sum waits until the count covers
+/// a value before it reads it.
 double SumOfInverseSquaresAsWritten(const double* d, std::size_t n, const std::atomic<std::size_t>& available);
 
 }  // namespace velmora

@@ -1,6 +1,5 @@
 #include "multi_body_accelerations.h"
 
-#include "multi_body_threading.h"
 #include "two_thread_runner.h"
 
 namespace velmora {
@@ -10,9 +9,9 @@ void RunPairPart(void* work, int part) { RunMultiBodyPairPart(*static_cast<Multi
 }  // namespace
 
 void ComputeMultiBodyAccelerations(int n, const double* mass, const double* state, double* dydt,
-                                   double* distances) {
-  AccelerationsByComponent(n, mass, state, dydt, distances, [n](MultiBodyPairWork& work) {
-    if (!SplitMultiBodyWork(n)) return RunMultiBodyPairPart(work, 0);
+                                   double* distances, bool split) {
+  AccelerationsByComponent(n, mass, state, dydt, distances, [n, split](MultiBodyPairWork& work) {
+    if (!split) return RunMultiBodyPairPart(work, 0);
     // Each part computes its own triangle of pairs and the pairs across the
     // split: equal work at the middle.
     work.split = n / 2;

@@ -9,11 +9,10 @@ namespace velmora {
 
 /// The accelerations of the n bodies of state (4n values; the positions are
 /// read) into dydt[2n .. 4n), and, unless distances is null, every pair
-/// distance into the pair table. Where SplitMultiBodyWork(n) says so, the
-/// pairs are split over two threads; flags raised on either thread end up on
-/// the calling thread.
+/// distance into the pair table. With split, the pairs are split over two
+/// threads; flags raised on either thread end up on the calling thread.
 void ComputeMultiBodyAccelerations(int n, const double* mass, const double* state, double* dydt,
-                                   double* distances);
+                                   double* distances, bool split);
 
 /// The accelerations as above, the pair work done by runPairs(work): the
 /// positions are laid out by component, so that lanes load them directly, the

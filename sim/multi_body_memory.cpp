@@ -9,7 +9,6 @@
 #include <limits>
 #include <string>
 
-#include "multi_body_model.h"
 #include "pair_table.h"
 
 namespace velmora {

@@ -2,8 +2,27 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace velmora {
+
+/// A body count the model refuses: below 1, byte sizes that overflow, or more
+/// memory than this machine can give.
+class BodyCountRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+
+  /// The refusal of a count whose arrays could not be allocated.
+  static BodyCountRefused ForMemory(std::int64_t n) {
+    return BodyCountRefused("The memory for " + std::to_string(n) + " bodies could not be allocated.");
+  }
+};
+
+/// Throws BodyCountRefused, with the count and the reason in its message, when
+/// Resize(n) would be refused, or when bytesPerBodyAbove more per body, kept by
+/// the layers above the model, would not fit either. Changes nothing.
+void CheckBodyCount(std::int64_t n, std::uint64_t bytesPerBodyAbove = 0);
 
 /// Bytes that n bodies claim: the model's arrays (the N (N - 1) / 2 pair
 /// distances, the masses, three 4N state vectors), the five 4N work vectors of

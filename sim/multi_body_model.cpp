@@ -114,6 +114,7 @@ void Derivative(const MultiBodyModel& model, const double* y, double* dydt, Acce
 struct StepEvaluations {
   MultiBodyModel& model;
   int recordingCall;  // 4 with auto step on, 0 (never) otherwise
+  bool split;         // decided once for the whole step
   int calls = 0;
   std::optional<double> ruleSum = std::nullopt;
   int ruleSumFlags = 0;
@@ -124,25 +125,32 @@ void StepDerivative(void* record, double /*t*/, const double* y, double* dydt) {
   const MultiBodyModel& model = evaluations.model;
   const bool recording = ++evaluations.calls == evaluations.recordingCall;
   Derivative(model, y, dydt, [&](int n) {
-    if (recording && SplitMultiBodyWork(n))
+    if (recording && evaluations.split)
       evaluations.ruleSum = ComputeMultiBodyAccelerationsSummingInverseSquares(n, model.Mass, y, dydt, model.Distance,
                                                                                evaluations.ruleSumFlags);
     else
-      ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, recording ? model.Distance : nullptr);
+      ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, recording ? model.Distance : nullptr, evaluations.split);
   });
 }
 
 }  // namespace
 
+// Whether the work is split over two threads is decided here alone, once per
+// derivative, rule or step, and passed down to the code that splits it.
+
 void MultiBodyDerivative(void* record, double /*t*/, const double* y, double* dydt) {
   const auto& model = *static_cast<MultiBodyModel*>(record);
-  Derivative(model, y, dydt, [&](int n) { ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, model.Distance); });
+  const bool split = SplitMultiBodyWork(model.Count);
+  Derivative(model, y, dydt,
+             [&](int n) { ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, model.Distance, split); });
 }
 
+void MultiBodyAutoStep(MultiBodyModel& model) { SetStepFromDistances(model, SplitMultiBodyWork(model.Count)); }
+
 void Advance(MultiBodyModel& model) {
-  StepEvaluations evaluations{model, model.AutoStep != 0 ? 4 : 0};
+  StepEvaluations evaluations{model, model.AutoStep != 0 ? 4 : 0, SplitMultiBodyWork(model.Count)};
   AdvanceModel(model, StateSize(model.Count), &evaluations, StepDerivative, [&evaluations](MultiBodyModel& stepped) {
-    if (!evaluations.ruleSum) return MultiBodyAutoStep(stepped);
+    if (!evaluations.ruleSum) return SetStepFromDistances(stepped, evaluations.split);
     RaiseFloatingPointFlags(evaluations.ruleSumFlags);
     SetStepFromSum(stepped, *evaluations.ruleSum);
   });

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
-#include <string>
 
 #include "buffers.h"
+#include "multi_body_memory.h"
 
 namespace velmora {
 
@@ -33,26 +32,10 @@ struct MultiBodyModel {
   MultiBodyModel& operator=(const MultiBodyModel&) = delete;
 };
 
-/// A body count the model refuses: below 1, byte sizes that overflow, or more
-/// memory than this machine can give.
-class BodyCountRefused : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-
-  /// The refusal of a count whose arrays could not be allocated.
-  static BodyCountRefused ForMemory(std::int64_t n) {
-    return BodyCountRefused("The memory for " + std::to_string(n) + " bodies could not be allocated.");
-  }
-};
-
-/// Throws BodyCountRefused, with the count and the reason in its message, when
-/// Resize(n) would be refused, or when bytesPerBodyAbove more per body, kept by
-/// the layers above the model, would not fit either. Changes nothing.
-void CheckBodyCount(std::int64_t n, std::uint64_t bytesPerBodyAbove = 0);
-
 /// Gives the model n bodies, each with its default mass, position and velocity
 /// in InitialState. State and NextState hold no defined values until Reset. A
-/// refused count leaves the model exactly as it was.
+/// refused count (BodyCountRefused, multi_body_memory.h) leaves the model
+/// exactly as it was.
 void Resize(MultiBodyModel& model, int n);
 
 /// Derivative of the 4N state (t is ignored); records the pair distances.

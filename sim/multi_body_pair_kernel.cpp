@@ -3,26 +3,23 @@
 // are used, each where the stated algorithm has it, and the build keeps them
 // unfused, so every target gives the same bits. The one exception is the
 // division of a pair's terms by their cube, which may take one division and
-// fused multiply-adds whose result is the division's (pair_quotients-inl.h).
+// fused multiply-adds whose result is the division's
+// (shared_divisor_quotients-inl.h).
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "multi_body_pair_kernel.cpp"
 #include <hwy/foreach_target.h>  // must come before highway.h
 #include <hwy/highway.h>
 
-#include <algorithm>
-#include <cfenv>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <vector>
 
 #include "multi_body_pair_kernel.h"
+#include "one_division_body_range.h"
 #include "pair_quotient_method.h"
-#include "pair_quotients-inl.h"
-#include "pair_quotients.h"
+#include "pair_quotient_method_timing.h"
 #include "pair_table.h"
+#include "shared_divisor_quotients-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace velmora::HWY_NAMESPACE {
@@ -246,45 +243,13 @@ void PairPartWith(MultiBodyPairWork& w, int part) {
   }
 }
 
-// Whether one division per pair beats four here: both methods run the pairs
-// of 192 bodies, alternately, and the faster best time wins. It takes some
-// 0.3 ms, once per instruction set, and leaves the floating-point flags as
-// they were.
-bool OneDivisionIsFaster() {
-  constexpr int kBodies = 192;
-  constexpr int kRounds = 5;
-  std::vector<double> columns(5 * kBodies, 0.0);
-  double* x = columns.data();
-  double* y = x + kBodies;
-  double* mass = y + kBodies;
-  std::uint64_t state = 1;  // bodies scattered over [-10, 10)^2 by a fixed sequence
-  const auto coordinate = [&state] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>(state >> 11) * 0x1p-53 * 20.0 - 10.0;
-  };
-  for (int i = 0; i < kBodies; ++i) {
-    x[i] = coordinate();
-    y[i] = coordinate();
-    mass[i] = 0.5 / (i + 1);
-  }
-  MultiBodyPairWork work{kBodies, x, y, mass, mass + kBodies, mass + 2 * kBodies, nullptr, kBodies, nullptr};
-  std::fexcept_t flags;
-  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
-  using Clock = std::chrono::steady_clock;
-  Clock::duration best[2] = {Clock::duration::max(), Clock::duration::max()};
-  for (int round = 0; round < kRounds; ++round) {
-    for (int oneDivision = 0; oneDivision < 2; ++oneDivision) {
-      std::fill(work.ax, work.ax + 2 * kBodies, 0.0);
-      const auto start = Clock::now();
-      if (oneDivision != 0)
-        Triangle<true>(work, 0, kBodies);
-      else
-        Triangle<false>(work, 0, kBodies);
-      best[oneDivision] = std::min(best[oneDivision], Clock::now() - start);
-    }
-  }
-  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
-  return best[1] < best[0];
+// Every pair of the work in one triangle, with one division per pair or four:
+// what the start-up timing compares.
+void WholeTriangle(MultiBodyPairWork& w, bool oneDivision) {
+  if (oneDivision)
+    Triangle<true>(w, 0, w.count);
+  else
+    Triangle<false>(w, 0, w.count);
 }
 
 PairQuotientMethod MethodOnTarget() {
@@ -293,15 +258,14 @@ PairQuotientMethod MethodOnTarget() {
   } else {
     const PairQuotientMethod forced = ForcedPairQuotientMethod();
     if (forced != PairQuotientMethod::kAuto) return forced;
-    static const PairQuotientMethod timed =
-        OneDivisionIsFaster() ? PairQuotientMethod::kOneDivision : PairQuotientMethod::kFourDivisions;
+    static const PairQuotientMethod timed = FasterPairQuotientMethod(WholeTriangle);
     return timed;
   }
 }
 
 // One division per pair needs bodies whose terms fall in its operand range
-// (pair_quotients-inl.h); then only a zero distance sends a vector to the
-// divisions. Both parts check all bodies, and so agree.
+// (shared_divisor_quotients-inl.h); then only a zero distance sends a vector
+// to the divisions. Both parts check all bodies, and so agree.
 void PairPart(MultiBodyPairWork& w, int part) {
   if constexpr (kHasOneDivision) {
     if (MethodOnTarget() == PairQuotientMethod::kOneDivision && BodiesSuitOneDivision(w.x, w.y, w.mass, w.count))

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstddef>
 
+#include "pair_quotient_method.h"
+
 namespace velmora {
 
 // The pairwise gravity kernel behind MultiBodyDerivative, one source compiled
@@ -40,5 +42,10 @@ struct MultiBodyPairWork {
 /// processor supports (or the one forced for tests). With split = N, part 0
 /// is the whole work.
 void RunMultiBodyPairPart(MultiBodyPairWork& work, int part);
+
+/// The method the pair kernel takes on the current instruction set (timing
+/// both first if nothing is forced and they have not been timed yet): never
+/// kAuto.
+PairQuotientMethod PairKernelQuotientMethod();
 
 }  // namespace velmora

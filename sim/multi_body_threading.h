@@ -12,10 +12,13 @@ enum class MultiBodyThreading { kAuto, kSingle, kSplit };
 /// spinning; the first of a step wakes it from sleep, some 40 to 60 us.)
 inline constexpr int kMultiBodySplitThreshold = 384;
 
-/// For tests and benchmarks: force the threading. Process-wide.
+/// For tests and benchmarks, which force it through ScopedKernelChoice
+/// (reference/scoped_kernel_choice.h): force the threading. Process-wide.
 void ForceMultiBodyThreading(MultiBodyThreading threading);
 
-/// Whether work over count bodies is split over two threads.
+/// Whether work over count bodies is split over two threads. The multi-body
+/// model alone asks, once per derivative, rule or step, and passes the answer
+/// down, so that one step never mixes the two.
 bool SplitMultiBodyWork(int count);
 
 }  // namespace velmora

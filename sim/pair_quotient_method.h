@@ -3,13 +3,14 @@
 namespace velmora {
 
 // How the pair kernel divides a pair's four terms by their shared cube: four
-// divisions, or one division and the reciprocal method (pair_quotients-inl.h),
-// which needs fused multiply-add. Both give the same bits. Which is faster
-// depends on the divider: where a vector division takes a few cycles, four of
-// them may cost less than the multiply-adds that replace them. The kernel
-// times both once per instruction set, on first use, and keeps the faster;
-// the program asks for the method at start-up, so that the first tick does
-// not pay for the timing.
+// divisions, or one division and the reciprocal method
+// (shared_divisor_quotients-inl.h), which needs fused multiply-add. Both give
+// the same bits. Which is faster depends on the divider: where a vector
+// division takes a few cycles, four of them may cost less than the
+// multiply-adds that replace them. The kernel times both once per instruction
+// set, on first use (pair_quotient_method_timing.h), and keeps the faster; the
+// program has that done at start-up (PrepareSimulationCore), so that the first
+// tick does not pay for the timing.
 
 enum class PairQuotientMethod { kAuto, kFourDivisions, kOneDivision };
 
@@ -20,12 +21,5 @@ void ForcePairQuotientMethod(PairQuotientMethod method);
 
 /// The forced method, or kAuto.
 PairQuotientMethod ForcedPairQuotientMethod();
-
-/// The method the pair kernel takes on the current instruction set (timing
-/// both first if nothing is forced and they have not been timed yet): never
-/// kAuto.
-PairQuotientMethod PairKernelQuotientMethod();
-
-const char* PairQuotientMethodName(PairQuotientMethod method);
 
 }  // namespace velmora

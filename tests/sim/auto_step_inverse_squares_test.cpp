@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfenv>
 #include <cmath>
@@ -26,6 +27,20 @@ namespace velmora {
 namespace {
 
 using Generator = double (*)(std::mt19937_64&);
+
+// Both passes, block by block as the sum runs them: out[k] = pow(d[k], -2.0)
+// for k < n.
+void InverseSquares(const double* d, double* out, std::size_t n) {
+  constexpr std::size_t kBlock = 256;
+  std::uint16_t indices[UndecidedRoom(kBlock)];
+  double values[kBlock];
+  for (std::size_t start = 0; start < n; start += kBlock) {
+    const std::size_t length = std::min(kBlock, n - start);
+    const std::size_t count = DecideInverseSquares(d + start, out + start, length, indices);
+    InverseSquaresAt(d + start, indices, count, values);
+    PlaceAt(out + start, indices, count, values);
+  }
+}
 
 double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 

@@ -26,6 +26,7 @@
 #include "multi_body_threading.h"
 #include "vector_target.h"
 #include "multi_body_model.h"
+#include "multi_body_pair_kernel.h"
 #include "pair_quotient_method.h"
 #include "pair_table.h"
 #include "runge_kutta.h"
@@ -337,19 +338,8 @@ struct Choice {
   PairQuotientMethod quotients;
 };
 
-// Forces everything a Choice names for the life of a scope.
-class ScopedChoice {
- public:
-  explicit ScopedChoice(const Choice& choice) : kernel_(choice.target, choice.threading) {
-    ForcePairQuotientMethod(choice.quotients);
-  }
-  ~ScopedChoice() { ForcePairQuotientMethod(PairQuotientMethod::kAuto); }
-  ScopedChoice(const ScopedChoice&) = delete;
-  ScopedChoice& operator=(const ScopedChoice&) = delete;
-
- private:
-  ScopedKernelChoice kernel_;
-};
+// Forces everything a Choice names for the life of the switch returned.
+ScopedKernelChoice Force(const Choice& choice) { return {choice.target, choice.threading, choice.quotients}; }
 
 // Printed by name, so that test names stay the same from run to run.
 void PrintTo(const Choice& choice, std::ostream* out) {
@@ -360,7 +350,7 @@ void PrintTo(const Choice& choice, std::ostream* out) {
 // Whether the pair kernel divides a pair's terms with one division on this
 // target when asked to: only where it has fused multiply-add.
 bool HasOneDivision(std::int64_t target) {
-  const ScopedChoice choice({target, MultiBodyThreading::kSingle, PairQuotientMethod::kOneDivision});
+  const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle, PairQuotientMethod::kOneDivision);
   return PairKernelQuotientMethod() == PairQuotientMethod::kOneDivision;
 }
 
@@ -406,7 +396,7 @@ TEST_P(MultiBodyBitIdentity, MatchesTheLiteralDerivativeBitForBit) {
   ForEveryFamilyAndSize([this](const Family& family, int n) {
     const Literal& literal = LiteralFor(family, n);
     const Evaluation& expected = literal.derivative;
-    const ScopedChoice choice(GetParam());
+    const ScopedKernelChoice choice = Force(GetParam());
     const Evaluation actual = Evaluate(MultiBodyDerivative, literal.bodies);
     EXPECT_EQ(actual.threw, expected.threw);
     EXPECT_EQ(actual.errorFlags, expected.errorFlags);
@@ -421,7 +411,7 @@ TEST_P(MultiBodyBitIdentity, MatchesTheLiteralDerivativeBitForBit) {
 TEST_P(MultiBodyBitIdentity, AdaptiveStepMatchesTheLiteralStepBitForBit) {
   ForEveryFamilyAndSize([this](const Family& family, int n) {
     const StepResult& expected = LiteralStepFor(family, n);
-    const ScopedChoice choice(GetParam());
+    const ScopedKernelChoice choice = Force(GetParam());
     const StepResult actual = AdaptiveStep(Advance, LiteralFor(family, n).bodies);
     EXPECT_EQ(actual.error, expected.error);
     EXPECT_EQ(actual.errorFlags, expected.errorFlags);
@@ -446,7 +436,7 @@ class AutoStepRuleBitIdentity : public testing::TestWithParam<Choice> {};
 TEST_P(AutoStepRuleBitIdentity, MatchesTheLiteralRuleBitForBit) {
   ForEveryFamilyAndSize([this](const Family& family, int n) {
     const Literal& literal = LiteralFor(family, n);
-    const ScopedChoice choice(GetParam());
+    const ScopedKernelChoice choice = Force(GetParam());
     EXPECT_EQ(ApplyRule(MultiBodyAutoStep, literal.distances, n), literal.rule);
   });
 }

@@ -62,11 +62,11 @@
 // not zero is at least 2^-180 and below 2^130, so its cube lies in [2^-540,
 // 2^390]: inside the operand range, unless the distance is zero.
 
-#if defined(VELMORA_SIM_PAIR_QUOTIENTS_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef VELMORA_SIM_PAIR_QUOTIENTS_INL_H_
-#undef VELMORA_SIM_PAIR_QUOTIENTS_INL_H_
+#if defined(VELMORA_SIM_SHARED_DIVISOR_QUOTIENTS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef VELMORA_SIM_SHARED_DIVISOR_QUOTIENTS_INL_H_
+#undef VELMORA_SIM_SHARED_DIVISOR_QUOTIENTS_INL_H_
 #else
-#define VELMORA_SIM_PAIR_QUOTIENTS_INL_H_
+#define VELMORA_SIM_SHARED_DIVISOR_QUOTIENTS_INL_H_
 #endif
 
 #include <hwy/highway.h>

@@ -1,35 +1,112 @@
 // The pair kernel's quotients against the division itself: the same bits for
 // every generated numerator and divisor, the same error flags for the special
 // ones, and the range test that decides which lanes may skip the division.
+//
+// The kernel's per-target quotient code is compiled here for every
+// instruction set, as in the kernel, and reached through Highway's dispatch,
+// which follows the instruction set a test forces.
 
-#include "pair_quotients.h"
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "shared_divisor_quotients_test.cpp"
+#include <hwy/foreach_target.h>  // must come before highway.h
+#include <hwy/highway.h>
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cfenv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "random_batches.h"
 #include "floating_point_error.h"
 #include "literal_multi_body.h"
 #include "multi_body_model.h"
 #include "multi_body_threading.h"
+#include "one_division_body_range.h"
 #include "pair_quotient_method.h"
 #include "pair_table.h"
+#include "random_batches.h"
 #include "runge_kutta.h"
 #include "scoped_kernel_choice.h"
+#include "shared_divisor_quotients-inl.h"
 #include "state_layout.h"
 #include "vector_target.h"
 
+HWY_BEFORE_NAMESPACE();
+namespace velmora::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+std::size_t DivideOnTarget(const double* numerators, const double* divisors, double* out, std::size_t n) {
+  const hn::ScalableTag<double> d;
+  const std::size_t lanes = hn::Lanes(d);
+  std::size_t divided = 0;
+  std::size_t k = 0;
+  for (; k + lanes <= n; k += lanes) {
+    const auto c = hn::LoadU(d, divisors + k);
+    auto q = hn::LoadU(d, numerators + k);
+    const auto suits = hn::And(DivisorInRange(d, c), NumeratorInRange(d, q));
+    if (!kHasOneDivision || !hn::AllTrue(d, suits)) divided += lanes;
+    DivideBySharedDivisor<true>(d, suits, c, q);
+    hn::StoreU(q, d, out + k);
+  }
+  for (; k < n; ++k, ++divided) out[k] = numerators[k] / divisors[k];
+  return divided;
+}
+
+void RangeTestOnTarget(const double* numerators, const double* divisors, std::uint8_t* inRange, std::size_t n) {
+  const hn::ScalableTag<double> d;
+  const std::size_t lanes = hn::Lanes(d);
+  const auto one = hn::Set(d, 1.0), zero = hn::Zero(d);
+  // Whole vectors go through memory, so that the last one may be partly filled.
+  HWY_ALIGN double numeratorLanes[hn::MaxLanes(d)];
+  HWY_ALIGN double divisorLanes[hn::MaxLanes(d)];
+  HWY_ALIGN double marks[hn::MaxLanes(d)];
+  for (std::size_t k = 0; k < n; k += lanes) {
+    const std::size_t count = n - k < lanes ? n - k : lanes;
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      numeratorLanes[lane] = lane < count ? numerators[k + lane] : 1.0;
+      divisorLanes[lane] = lane < count ? divisors[k + lane] : 1.0;
+    }
+    const auto inRangeLanes =
+        hn::And(DivisorInRange(d, hn::Load(d, divisorLanes)), NumeratorInRange(d, hn::Load(d, numeratorLanes)));
+    hn::Store(hn::IfThenElse(inRangeLanes, one, zero), d, marks);
+    for (std::size_t lane = 0; lane < count; ++lane) inRange[k + lane] = marks[lane] != 0.0;
+  }
+}
+
+}  // namespace velmora::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 namespace velmora {
 
+HWY_EXPORT(DivideOnTarget);
+HWY_EXPORT(RangeTestOnTarget);
+
 namespace {
+
+// out[k] = numerators[k] / divisors[k] for k < n, each vector of lanes by the
+// one-division method where the instruction set has it and all its lanes'
+// operands lie in the method's operand range, by division otherwise (and the
+// lanes after the last whole vector by scalar division). Returns how many
+// quotients were divided.
+std::size_t DivideLikeThePairKernel(const double* numerators, const double* divisors, double* out,
+                                    std::size_t n) {
+  return HWY_DYNAMIC_DISPATCH(DivideOnTarget)(numerators, divisors, out, n);
+}
+
+// inRange[k] = 1 where (numerators[k], divisors[k]) lie in the one-division
+// method's operand range (numerator +-0 or of magnitude in [2^-400, 2^400),
+// divisor in [2^-600, 2^400)), else 0, for k < n. Raises no flag.
+void PairQuotientRangeTest(const double* numerators, const double* divisors, std::uint8_t* inRange,
+                           std::size_t n) {
+  HWY_DYNAMIC_DISPATCH(RangeTestOnTarget)(numerators, divisors, inRange, n);
+}
 
 struct Operands {
   double numerator, divisor;
@@ -364,19 +441,18 @@ TEST(PairQuotients, BodiesAcrossTheBodyRangeGiveTheLiteralDerivative) {
       return bits;
     };
     const std::vector<std::uint64_t> expected = evaluate(LiteralMultiBodyDerivative);
-    ForcePairQuotientMethod(PairQuotientMethod::kOneDivision);
     for (std::int64_t target : VectorTargets()) {
       for (MultiBodyThreading threading : {MultiBodyThreading::kSingle, MultiBodyThreading::kSplit}) {
-        const ScopedKernelChoice choice(target, threading);
+        const ScopedKernelChoice choice(target, threading, PairQuotientMethod::kOneDivision);
         EXPECT_EQ(evaluate(MultiBodyDerivative), expected)
             << VectorTargetName(target) << (threading == MultiBodyThreading::kSplit ? ", two threads" : "")
             << (coincident ? ", two bodies at one place" : "");
       }
     }
-    ForcePairQuotientMethod(PairQuotientMethod::kAuto);
   }
 }
 
 }  // namespace
 
 }  // namespace velmora
+#endif  // HWY_ONCE
