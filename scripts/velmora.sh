@@ -133,8 +133,8 @@ skippable() {
 # The Debian releases whose minimal roots the package is installed into: the
 # one the package is built on and the current stable release.
 fresh_suites=(bookworm trixie)
-# A minimal Debian root for the fresh-root check takes minutes to build, mostly
-# downloading and unpacking: each is built in the background, beside the builds.
+# A minimal Debian root for the fresh-root check takes a few minutes to build,
+# mostly downloading and unpacking: each is built in the background, beside the builds.
 declare -A fresh_root_pids=()
 prepare_fresh_roots() {
   local suite dir

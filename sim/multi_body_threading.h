@@ -9,7 +9,8 @@ enum class MultiBodyThreading { kAuto, kSingle, kSplit };
 
 /// Below this count the helper thread's hand-over costs more than it saves on
 /// two cores. (Within a step a hand-over takes under a microsecond, the helper
-/// spinning; the first of a step wakes it from sleep, some 40 to 60 us.)
+/// spinning; the first of a step wakes it from sleep, some 40 to 60 us: both
+/// measured on a 2-core AMD EPYC, family 26 model 2.)
 inline constexpr int kMultiBodySplitThreshold = 384;
 
 /// For tests and benchmarks, which force it through ScopedKernelChoice

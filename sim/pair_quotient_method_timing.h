@@ -11,8 +11,8 @@ using PairTriangle = void (*)(MultiBodyPairWork& work, bool oneDivision);
 
 /// Which way of dividing runs the pairs faster here: triangle runs the pairs
 /// of 192 scattered bodies both ways, alternately, and the faster best time
-/// wins. It takes some 0.3 ms and leaves the floating-point flags as they
-/// were.
+/// wins. It takes some 0.3 ms (2-core AMD EPYC, family 26 model 2) and leaves
+/// the floating-point flags as they were.
 PairQuotientMethod FasterPairQuotientMethod(PairTriangle triangle);
 
 }  // namespace velmora

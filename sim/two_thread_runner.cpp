@@ -22,7 +22,8 @@ struct Job {
 // derivative would cost more than the work it takes over at moderate N.
 // Either side spins a while before it sleeps: a step asks for the helper
 // several times in quick succession, and waking a sleeping thread takes tens
-// of microseconds, as long as a derivative of a few hundred bodies.
+// of microseconds (2-core AMD EPYC, family 26 model 2), as long as a
+// derivative of a few hundred bodies there.
 class HelperThread {
  public:
   HelperThread() : thread_([this] { Serve(); }) {}
