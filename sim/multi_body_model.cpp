@@ -33,9 +33,9 @@ struct MultiBodyArrays {
     try {
       mass = AllocVector(n);
       distance = AllocVector(static_cast<int>(PairCount(n)));
-      initialState = AllocVector(4 * n);
-      state = AllocVector(4 * n);
-      nextState = AllocVector(4 * n);
+      initialState = AllocVector(StateSize(n));
+      state = AllocVector(StateSize(n));
+      nextState = AllocVector(StateSize(n));
     } catch (...) {
       Release();
       throw;
