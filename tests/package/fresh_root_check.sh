@@ -24,6 +24,8 @@ if [ "${1:-}" = "--window" ]; then
   shots=$2
   # shellcheck source=../../scripts/x11_window.sh
   source "$here/../../scripts/x11_window.sh"
+  # shellcheck source=../../scripts/window_picture.sh
+  source "$here/../../scripts/window_picture.sh"
   fail() {
     report_failure "$@"
     exit 1
@@ -41,24 +43,10 @@ if [ "${1:-}" = "--window" ]; then
   # The grey drawing area lies right of the 204-pixel control column, whose
   # controls sit at fixed places from its top-left corner. Where the column
   # starts below the menu and tab bars depends on the fonts: find the grey.
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  area=""
-  for _ in $(seq 50); do
-    import -window root "$work/screen.png"
-    area=$(convert "$work/screen.png" -crop "+$((X + 204))+$Y" +repage \
-      -fill black +opaque '#808080' -fill white -opaque '#808080' -format '%@' info: || true)
-    if [[ $area =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] &&
-      [ "${BASH_REMATCH[1]}" -gt 100 ] && [ "${BASH_REMATCH[2]}" -gt 100 ]; then
-      # The crop starts 204 pixels right of the window's edge, just as the
-      # grey starts 204 pixels right of the column's.
-      column_x=$((X + BASH_REMATCH[3]))
-      column_y=$((Y + BASH_REMATCH[4]))
-      break
-    fi
-    area=""
-    sleep 0.2
-  done
-  [ -n "$area" ] || fail "no grey drawing area in the window within 10 s"
+  wait_for_drawing_area "$work/screen.png" import -window root "$work/screen.png"
+  [[ $area =~ ^[0-9]+x[0-9]+\+([0-9]+)\+([0-9]+)$ ]]
+  column_x=$((BASH_REMATCH[1] - 204))
+  column_y=${BASH_REMATCH[2]}
   # Group "body #1" at (0, 64), its mass field at (52, 13), 141 x 20.
   xdotool mousemove "$((column_x + 122))" "$((column_y + 87))" click 1
   sleep 0.3
@@ -184,7 +172,7 @@ echo "Fonts: \"Liberation Sans\" resolves to $sans; $(grep -c . <<<"$japanese" |
 check=$root/opt/velmora-check
 mkdir -p "$check/tests/package" "$check/scripts" "$root/tmp/velmora-shots"
 cp "$here/fresh_root_check.sh" "$check/tests/package/"
-cp "$here"/../../scripts/{x11_window.sh,x11_close_window.py,under_xvfb.sh} "$check/scripts/"
+cp "$here"/../../scripts/{x11_window.sh,x11_close_window.py,under_xvfb.sh,window_picture.sh} "$check/scripts/"
 status=0
 in_root 120 /opt/velmora-check/scripts/under_xvfb.sh \
   /opt/velmora-check/tests/package/fresh_root_check.sh --window /tmp/velmora-shots || status=$?
