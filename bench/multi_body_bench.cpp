@@ -13,7 +13,7 @@
 #include "multi_body_pair_kernel.h"
 #include "multi_body_threading.h"
 #include "pair_quotient_method.h"
-#include "pair_table.h"
+#include "pair_order.h"
 #include "plain_multi_body_derivative.h"
 #include "runge_kutta.h"
 #include "scattered_bodies.h"
@@ -33,12 +33,14 @@ void MakeScattered(MultiBodyModel& model, int n) {
   ScatterBodies(model);
 }
 
+// Model is the derivative's record: the literal one keeps its distances.
+template <class Model = MultiBodyModel>
 void BenchDerivative(benchmark::State& state, DerivativeFunc derivative) {
   const int n = static_cast<int>(state.range(0));
-  MultiBodyModel model;
+  Model model;
   MakeScattered(model, n);
   std::vector<double> dydt(4 * n);
-  // The first call touches the pages of the distance table for the first time.
+  // The first call touches the pages of every work array for the first time.
   derivative(&model, 0.0, model.State, dydt.data());
   for (auto _ : state) {
     derivative(&model, 0.0, model.State, dydt.data());
@@ -48,9 +50,12 @@ void BenchDerivative(benchmark::State& state, DerivativeFunc derivative) {
   CountPairs(state, n);
 }
 
-// The stated form with its four N x N matrices, a competent scalar loop, and
-// the fast derivative (which records the distances, as the stated one does).
-void MultiBodyDerivative_Literal(benchmark::State& state) { BenchDerivative(state, LiteralMultiBodyDerivative); }
+// The stated form with its four N x N matrices and its record of every
+// distance, a competent scalar loop, and the fast derivative (which records
+// the positions the distances come from).
+void MultiBodyDerivative_Literal(benchmark::State& state) {
+  BenchDerivative<LiteralMultiBodyModel>(state, LiteralMultiBodyDerivative);
+}
 void MultiBodyDerivative_PlainLoop(benchmark::State& state) { BenchDerivative(state, PlainMultiBodyDerivative); }
 void MultiBodyDerivative(benchmark::State& state) { BenchDerivative(state, velmora::MultiBodyDerivative); }
 
@@ -113,13 +118,16 @@ void MultiBodyAdvance_Adaptive(benchmark::State& state) { BenchAdvance(state, 1)
 
 // The adaptive rule over the distances of a real evaluation, beside the floor
 // it cannot beat: the same number of additions, each depending on the one
-// before, over a contiguous array.
-void BenchRule(benchmark::State& state, void (*rule)(MultiBodyModel&)) {
+// before, over a contiguous array. The fast rule computes the distances again
+// from the positions the evaluation recorded; the literal one reads those the
+// literal evaluation kept.
+template <class Model>
+void BenchRule(benchmark::State& state, DerivativeFunc derivative, void (*rule)(Model&)) {
   const int n = static_cast<int>(state.range(0));
-  MultiBodyModel model;
+  Model model;
   MakeScattered(model, n);
   std::vector<double> dydt(4 * n);
-  velmora::MultiBodyDerivative(&model, 0.0, model.State, dydt.data());
+  derivative(&model, 0.0, model.State, dydt.data());
   for (auto _ : state) {
     rule(model);
     benchmark::DoNotOptimize(model.Step);
@@ -128,8 +136,12 @@ void BenchRule(benchmark::State& state, void (*rule)(MultiBodyModel&)) {
       benchmark::Counter(static_cast<double>(PairCount(n)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void MultiBodyAutoStepRule(benchmark::State& state) { BenchRule(state, MultiBodyAutoStep); }
-void MultiBodyAutoStepRule_Literal(benchmark::State& state) { BenchRule(state, LiteralMultiBodyAutoStep); }
+void MultiBodyAutoStepRule(benchmark::State& state) {
+  BenchRule(state, velmora::MultiBodyDerivative, MultiBodyAutoStep);
+}
+void MultiBodyAutoStepRule_Literal(benchmark::State& state) {
+  BenchRule(state, LiteralMultiBodyDerivative, LiteralMultiBodyAutoStep);
+}
 
 void InOrderSum(benchmark::State& state) {
   const auto n = static_cast<int>(state.range(0));

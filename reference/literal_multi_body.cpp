@@ -4,8 +4,7 @@
 
 #include "buffers.h"
 #include "floating_point_error.h"
-#include "multi_body_model.h"
-#include "pair_table.h"
+#include "pair_order.h"
 
 namespace velmora {
 
@@ -23,12 +22,12 @@ struct WorkMatrix {
 }  // namespace
 
 void LiteralMultiBodyDerivative(void* record, double /*t*/, const double* y, double* dydt) {
-  auto& model = *static_cast<MultiBodyModel*>(record);
+  auto& model = *static_cast<LiteralMultiBodyModel*>(record);
   const int n = model.Count;
   const double* m = model.Mass;
   {
     // The distance matrix as stated; its lower triangle goes to the model's
-    // pair table at the end.
+    // record at the end.
     WorkMatrix dxWork(n), dyWork(n), c3Work(n), distanceWork(n);
     Matrix DX = dxWork.m, DY = dyWork.m, C3 = c3Work.m, Distance = distanceWork.m;
     for (int i = 0; i < n; ++i) {
@@ -57,13 +56,14 @@ void LiteralMultiBodyDerivative(void* record, double /*t*/, const double* y, dou
         ay = m[j] * DY[j][i] / C3[j][i] + ay;
       }
     }
+    model.Distance.resize(PairCount(n));
     for (int i = 0; i < n; ++i)
       for (int j = i + 1; j < n; ++j) model.Distance[PairIndex(n, i, j)] = Distance[j][i];
   }
   ThrowOnFloatingPointError("the literal multi-body derivative");
 }
 
-void LiteralMultiBodyAutoStep(MultiBodyModel& model) {
+void LiteralMultiBodyAutoStep(LiteralMultiBodyModel& model) {
   const int n = model.Count;
   // The sum in its own variable: a failed rule leaves Step as it was.
   double sum = 0.0;

@@ -2,20 +2,21 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "auto_step_inverse_squares.h"
+#include "floating_point_error.h"
+#include "pair_order.h"
 #include "two_thread_runner.h"
-#include "spin_wait.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr std::size_t kChunk = 2048;  // terms per chunk: 16 KiB, within the first-level cache
-constexpr std::size_t kSlots = 4;     // chunk c lives in slot c % kSlots
-constexpr std::size_t kAhead = 3;     // the vector pass runs this many chunks ahead of the sum
+constexpr std::size_t kChunk = DistanceRing::kChunk;  // terms per chunk: 16 KiB, within the first-level cache
+constexpr std::size_t kSlots = 4;                     // chunk c's terms live in slot c % kSlots
+constexpr std::size_t kAhead = 3;                     // the vector pass runs this many chunks ahead of the sum
 static_assert(kChunk <= kMaxVectorPass);
 
 double AddInOrder(double sum, const double* terms, std::size_t n) {
@@ -23,68 +24,46 @@ double AddInOrder(double sum, const double* terms, std::size_t n) {
   return sum;
 }
 
-// The terms pass through a ring of slots. The calling thread runs the vector
-// pass over chunk c + kAhead in the same loop as it adds up chunk c: beside
-// the additions' latency that work costs next to nothing. The pow pass of the
-// chunks in between runs meanwhile on the helper thread, or, on one thread,
-// straight after their vector pass. Distances that another thread is still
-// writing are read only once it has published them.
-class InverseSquareSum {
+// The sum over the distances as they arrive in the ring, chunk by chunk: the
+// vector pass over chunk c + kAhead runs in the same loop as the additions of
+// chunk c, where beside the additions' latency it costs next to nothing, and
+// the pow pass for the terms it leaves undecided follows at once. A chunk's
+// distances are released once both passes have read them; its terms wait in
+// a slot until their turn.
+class StreamedSum {
  public:
-  // With available, the distances are still being written by another thread,
-  // which raises available to the count of those written, in order.
-  InverseSquareSum(const double* d, std::size_t n, const std::atomic<std::size_t>* available = nullptr)
-      : d_(d), n_(n), chunks_((n + kChunk - 1) / kChunk), available_(available) {}
+  StreamedSum(DistanceRing& ring, std::size_t n) : ring_(ring), n_(n), chunks_((n + kChunk - 1) / kChunk) {}
 
-  static void Run(void* self, int part) {
-    auto& sum = *static_cast<InverseSquareSum*>(self);
-    if (part == 0)
-      sum.result_ = sum.Sum(true);
-    else
-      sum.PowPasses();
-  }
+  bool Done() const { return added_ == chunks_; }
+  double Result() const { return sum_; }
 
-  double Result() const { return result_; }
-
-  double Sum(bool helperRunsPow) {
-    const auto decided = [&](std::size_t chunk) {
-      if (helperRunsPow)
-        decided_.store(chunk + 1, std::memory_order_release);
-      else
-        PowPass(chunk);
-    };
-    for (std::size_t chunk = 0; chunk < std::min(kAhead, chunks_); ++chunk) {
-      AwaitDistances(chunk);
-      Slot& slot = SlotOf(chunk);
-      slot.count = DecideInverseSquares(Distances(chunk), slot.terms.data(), Length(chunk), slot.indices.data());
-      decided(chunk);
-    }
-    double sum = 0.0;
-    for (std::size_t chunk = 0; chunk < chunks_; ++chunk) {
-      if (helperRunsPow) {
-        SpinUntil([&] { return completed_.load(std::memory_order_acquire) > chunk; });
-        // The helper's values for the chunk after this one are fetched from
-        // its core while this one is added up.
-        if (completed_.load(std::memory_order_acquire) > chunk + 1) {
-          const Slot& following = SlotOf(chunk + 1);
-          for (std::size_t j = 0; j < following.count; j += 8) __builtin_prefetch(following.values.data() + j);
-        }
+  // Goes as far as the first `written` distances allow.
+  void Take(std::size_t written) {
+    while (!Done()) {
+      const std::size_t next = added_ + kAhead;
+      if (decided_ < std::min(next, chunks_)) {
+        // The first chunks are decided before any is added.
+        if (!Complete(decided_, written)) return;
+        slot(decided_).count = DecideInverseSquares(Distances(decided_), slot(decided_).terms.data(),
+                                                    Length(decided_), slot(decided_).indices.data());
+        PowPass(decided_++);
+        continue;
       }
-      Slot& slot = SlotOf(chunk);
-      PlaceAt(slot.terms.data(), slot.indices.data(), slot.count, slot.values.data());
-      std::size_t added = 0;
-      if (const std::size_t next = chunk + kAhead; next < chunks_) {
+      Slot& current = slot(added_);
+      if (next < chunks_ && !Complete(next, written)) return;
+      PlaceAt(current.terms.data(), current.indices.data(), current.count, current.values.data());
+      std::size_t interleaved = 0;
+      if (next < chunks_) {
         // Only the last chunk is shorter than the others.
-        added = Length(next);
-        AwaitDistances(next);
-        Slot& nextSlot = SlotOf(next);
-        sum = DecideInverseSquaresAddingInOrder(Distances(next), nextSlot.terms.data(), added,
-                                                nextSlot.indices.data(), nextSlot.count, slot.terms.data(), sum);
-        decided(next);
+        interleaved = Length(next);
+        Slot& ahead = slot(next);
+        sum_ = DecideInverseSquaresAddingInOrder(Distances(next), ahead.terms.data(), interleaved,
+                                                 ahead.indices.data(), ahead.count, current.terms.data(), sum_);
+        PowPass(decided_++);
       }
-      sum = AddInOrder(sum, slot.terms.data() + added, Length(chunk) - added);
+      sum_ = AddInOrder(sum_, current.terms.data() + interleaved, Length(added_) - interleaved);
+      ++added_;
     }
-    return sum;
   }
 
  private:
@@ -97,57 +76,86 @@ class InverseSquareSum {
   };
 
   std::size_t Length(std::size_t chunk) const { return std::min(kChunk, n_ - chunk * kChunk); }
-  const double* Distances(std::size_t chunk) const { return d_ + chunk * kChunk; }
-  Slot& SlotOf(std::size_t chunk) { return slots_[chunk % kSlots]; }
+  bool Complete(std::size_t chunk, std::size_t written) const { return written >= chunk * kChunk + Length(chunk); }
+  const double* Distances(std::size_t chunk) const { return ring_.At(chunk * kChunk); }
+  Slot& slot(std::size_t chunk) { return slots_[chunk % kSlots]; }
 
-  void AwaitDistances(std::size_t chunk) const {
-    if (available_ == nullptr) return;
-    const std::size_t end = chunk * kChunk + Length(chunk);
-    SpinUntil([&] { return available_->load(std::memory_order_acquire) >= end; });
-  }
-
+  // The terms the vector pass left undecided; then the chunk's distances are
+  // no longer needed.
   void PowPass(std::size_t chunk) {
-    Slot& slot = SlotOf(chunk);
-    InverseSquaresAt(Distances(chunk), slot.indices.data(), slot.count, slot.values.data());
+    Slot& s = slot(chunk);
+    InverseSquaresAt(Distances(chunk), s.indices.data(), s.count, s.values.data());
+    ring_.Release(chunk * kChunk + Length(chunk));
   }
 
-  // The helper's part: each chunk's pow pass once its vector pass is done.
-  void PowPasses() {
-    for (std::size_t chunk = 0; chunk < chunks_; ++chunk) {
-      SpinUntil([&] { return decided_.load(std::memory_order_acquire) > chunk; });
-      PowPass(chunk);
-      completed_.store(chunk + 1, std::memory_order_release);
-    }
-  }
-
-  const double* d_;
+  DistanceRing& ring_;
   std::size_t n_;
   std::size_t chunks_;
-  const std::atomic<std::size_t>* available_;
+  std::size_t decided_ = 0;  // chunks through both passes
+  std::size_t added_ = 0;    // chunks added to the sum
+  double sum_ = 0.0;
   // Slot reuse needs no further check: chunk c + kAhead takes the slot of
-  // chunk c + kAhead - kSlots, added up and through its pow pass before chunk c.
+  // chunk c + kAhead - kSlots, added up before chunk c.
   static_assert(kSlots > kAhead);
   std::array<Slot, kSlots> slots_;
-  // Apart, so that each thread's polling does not take the other's line away.
-  alignas(64) std::atomic<std::size_t> decided_{0};    // chunks through the vector pass
-  alignas(64) std::atomic<std::size_t> completed_{0};  // chunks through the pow pass
-  double result_ = 0.0;
 };
+
+// The sum and the writer of its distances on one thread or two.
+struct SumBesideWriter {
+  StreamedSum& sum;
+  DistanceRing& ring;
+  PairDistanceWriter write;
+  void* context;
+  int sumFlags = 0;
+
+  // Two threads: the calling thread writes, the helper adds up.
+  static void RunPart(void* self, int part) {
+    auto& job = *static_cast<SumBesideWriter*>(self);
+    if (part == 0) return job.write(job.context, job.ring);
+    for (std::size_t written = 0; !job.sum.Done();) {
+      written = job.ring.AwaitWrittenBeyond(written);
+      job.sum.Take(written);
+    }
+    // The helper did nothing else: its flags are all the sum's.
+    job.sumFlags = TakeFloatingPointFlags();
+  }
+
+  // One thread: the sum runs in the writer's place, its flags kept apart from
+  // the writer's, which are raised again afterwards.
+  static void TakeInPlace(void* self, std::size_t written) {
+    auto& job = *static_cast<SumBesideWriter*>(self);
+    const int writerFlags = TakeFloatingPointFlags();
+    job.sum.Take(written);
+    job.sumFlags |= TakeFloatingPointFlags();
+    RaiseFloatingPointFlags(writerFlags);
+  }
+};
+
+// The ring's values, kept on each thread from one evaluation to the next: a
+// fresh array would have its pages faulted in every time.
+double* RingValues(std::size_t capacity) {
+  thread_local std::vector<double> values;
+  if (values.size() < capacity) values.assign(capacity, 0.0);
+  return values.data();
+}
 
 }  // namespace
 
-double SumOfInverseSquares(const double* d, std::size_t n, bool split) {
+RuleSum SumOfInverseSquaresAsWritten(std::size_t n, bool split, PairDistanceWriter write, void* context) {
+  const std::size_t capacity = DistanceRing::Capacity(n);
+  DistanceRing ring(RingValues(capacity), capacity);
   // On the stack: from the heap, its pages would be returned to the system
   // and faulted in again on every call.
-  InverseSquareSum sum(d, n);
-  if (!split) return sum.Sum(false);
-  RunOnTwoThreads(InverseSquareSum::Run, &sum);
-  return sum.Result();
-}
-
-double SumOfInverseSquaresAsWritten(const double* d, std::size_t n, const std::atomic<std::size_t>& available) {
-  InverseSquareSum sum(d, n, &available);
-  return sum.Sum(false);
+  StreamedSum sum(ring, PairCount(n));
+  SumBesideWriter job{sum, ring, write, context};
+  if (split) {
+    RunOnTwoThreads(SumBesideWriter::RunPart, &job);
+  } else {
+    ring.ReadInPlace(SumBesideWriter::TakeInPlace, &job);
+    write(context, ring);
+    SumBesideWriter::TakeInPlace(&job, PairCount(n));
+  }
+  return {sum.Result(), job.sumFlags};
 }
 
 }  // namespace velmora

@@ -1,22 +1,30 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
+
+#include "distance_ring.h"
 
 namespace velmora {
 
-/// 0 + pow(d[0], -2) + pow(d[1], -2) + ... + pow(d[n-1], -2), added one term
-/// at a time from left to right, with the bits and the flags of exactly that
-/// loop. The calling thread computes most terms in vector lanes in the same
-/// loop as it adds up earlier ones; with split, the helper thread calls pow
-/// for the few terms that need it, so that the additions, which must stay in
-/// order, are nearly all the calling thread does.
-double SumOfInverseSquares(const double* d, std::size_t n, bool split);
+/// The adaptive rule's sum and the floating-point flags that adding it up
+/// raised: they are the rule's, raised only when the rule runs.
+struct RuleSum {
+  double sum = 0.0;
+  int flags = 0;
+};
 
-/// The same sum on the calling thread alone, over values another thread is
-/// still writing in order. That thread stores the count of values written so
-/// far into available (a release store); the sum waits until the count covers
-/// a value before it reads it.
-double SumOfInverseSquaresAsWritten(const double* d, std::size_t n, const std::atomic<std::size_t>& available);
+/// Writes the N (N - 1) / 2 pair distances of N bodies into ring, in pair
+/// order, each run of rows published once written.
+using PairDistanceWriter = void (*)(void* context, DistanceRing& ring);
+
+/// 0 + pow(d[0], -2) + pow(d[1], -2) + ... over the distances
+/// write(context, ring) writes on the calling thread, added one term at a
+/// time from left to right, with the bits and the flags of exactly that loop.
+/// With split the helper thread adds them up as they are written; otherwise
+/// the calling thread does, whenever the ring is full and once at the end.
+/// The flags that write raises stay raised on the calling thread; the sum's
+/// are returned, not raised. The terms are decided exactly in vector lanes
+/// with pow only for the few left undecided (auto_step_inverse_squares.h).
+RuleSum SumOfInverseSquaresAsWritten(std::size_t n, bool split, PairDistanceWriter write, void* context);
 
 }  // namespace velmora

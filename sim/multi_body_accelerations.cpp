@@ -8,9 +8,8 @@ namespace {
 void RunPairPart(void* work, int part) { RunMultiBodyPairPart(*static_cast<MultiBodyPairWork*>(work), part); }
 }  // namespace
 
-void ComputeMultiBodyAccelerations(int n, const double* mass, const double* state, double* dydt,
-                                   double* distances, bool split) {
-  AccelerationsByComponent(n, mass, state, dydt, distances, [n, split](MultiBodyPairWork& work) {
+void ComputeMultiBodyAccelerations(int n, const double* mass, const double* state, double* dydt, bool split) {
+  AccelerationsByComponent(n, mass, state, dydt, [n, split](MultiBodyPairWork& work) {
     if (!split) return RunMultiBodyPairPart(work, 0);
     // Each part computes its own triangle of pairs and the pairs across the
     // split: equal work at the middle.

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "pair_table.h"
+#include "distance_ring.h"
 
 namespace velmora {
 
@@ -30,15 +30,19 @@ std::string Mebibytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) 
 std::optional<std::uint64_t> MultiBodyBytes(std::int64_t n, std::uint64_t bytesPerBodyAbove) {
   if (n < 0) return std::nullopt;
   const auto count = static_cast<std::uint64_t>(n);
-  // The mass, three state vectors, the step's five work vectors and the
-  // derivative's work values, per body.
-  constexpr std::uint64_t kSimulationPerBody =
-      sizeof(double) + 3 * 4 * sizeof(double) + 5 * 4 * sizeof(double) + 4 * sizeof(double);
-  std::uint64_t square = 0, table = 0, perBody = 0, linear = 0, total = 0;
-  if (__builtin_mul_overflow(count, count > 0 ? count - 1 : 0, &square) ||
-      __builtin_mul_overflow(square / 2, sizeof(double), &table) ||
-      __builtin_add_overflow(kSimulationPerBody, bytesPerBodyAbove, &perBody) ||
-      __builtin_mul_overflow(count, perBody, &linear) || __builtin_add_overflow(table, linear, &total))
+  // The mass, the recorded positions, three state vectors, the step's five
+  // work vectors and the derivative's work values, per body.
+  constexpr std::uint64_t kSimulationPerBody = sizeof(double) + 2 * sizeof(double) + 3 * 4 * sizeof(double) +
+                                               5 * 4 * sizeof(double) + 4 * sizeof(double);
+  // The ring that takes the distances of an adaptive step's last evaluation
+  // to the rule's sum grows with the longest rows, at most 8 (N - 1) + 2048
+  // values rounded up to a power of two; beyond 2^60 bodies it is not
+  // computed, as nothing of that size could be allocated.
+  if (count > (std::uint64_t{1} << 60)) return std::nullopt;
+  const std::uint64_t ring = DistanceRing::Capacity(count) * sizeof(double);
+  std::uint64_t perBody = 0, linear = 0, total = 0;
+  if (__builtin_add_overflow(kSimulationPerBody, bytesPerBodyAbove, &perBody) ||
+      __builtin_mul_overflow(count, perBody, &linear) || __builtin_add_overflow(linear, ring, &total))
     return std::nullopt;
   return total;
 }
@@ -63,15 +67,10 @@ void CheckBodyCount(std::int64_t n, std::uint64_t bytesPerBodyAbove) {
   if (n > INT_MAX / 4)
     throw BodyCountRefused("The body count " + count + " is too large: the state of 4 x " + count +
                            " values exceeds the largest array length, " + std::to_string(INT_MAX) + ".");
-  // The pair table is one array too, with a 32-bit length.
-  if (PairCount(static_cast<std::size_t>(n)) > static_cast<std::size_t>(INT_MAX))
-    throw BodyCountRefused("The body count " + count + " is too large: its table of " + count + " x (" + count +
-                           " - 1) / 2 pair distances exceeds the largest array length, " + std::to_string(INT_MAX) +
-                           ".");
   const auto bytes = MultiBodyBytes(n, bytesPerBodyAbove);
   if (!bytes || *bytes > SIZE_MAX)
-    throw BodyCountRefused("The body count " + count + " is too large: its pair distance table does not fit in "
-                           "this program's address space.");
+    throw BodyCountRefused("The body count " + count + " is too large: its arrays do not fit in this program's "
+                           "address space.");
   const std::uint64_t bound = MultiBodyMemoryBound();
   if (*bytes > bound)
     throw BodyCountRefused("The body count " + count + " is too large: it needs " + Mebibytes(*bytes) +

@@ -24,9 +24,10 @@ class BodyCountRefused : public std::runtime_error {
 /// the layers above the model, would not fit either. Changes nothing.
 void CheckBodyCount(std::int64_t n, std::uint64_t bytesPerBodyAbove = 0);
 
-/// Bytes that n bodies claim: the model's arrays (the N (N - 1) / 2 pair
-/// distances, the masses, three 4N state vectors), the five 4N work vectors of
-/// one Runge-Kutta step and the 4N work values of one derivative, and
+/// Bytes that n bodies claim: the model's arrays (the masses, the 2N recorded
+/// positions, three 4N state vectors), the five 4N work vectors of one
+/// Runge-Kutta step, the 4N work values of one derivative, the ring that
+/// passes an adaptive step's distances to its rule (distance_ring.h), and
 /// bytesPerBodyAbove for each body, kept by the layers above the model.
 /// nullopt when the figure does not fit 64 bits.
 std::optional<std::uint64_t> MultiBodyBytes(std::int64_t n, std::uint64_t bytesPerBodyAbove = 0);

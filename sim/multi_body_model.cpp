@@ -1,8 +1,8 @@
 #include "multi_body_model.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
-#include <string>
 #include <utility>
 
 #include "advance.h"
@@ -11,7 +11,6 @@
 #include "floating_point_error.h"
 #include "multi_body_accelerations.h"
 #include "multi_body_threading.h"
-#include "pair_table.h"
 #include "state_layout.h"
 
 namespace velmora {
@@ -23,7 +22,7 @@ namespace {
 // after the swap the set holds the old arrays and releases them.
 struct MultiBodyArrays {
   Vector mass = nullptr;
-  Vector distance = nullptr;
+  Vector evaluatedPositions = nullptr;
   Vector initialState = nullptr;
   Vector state = nullptr;
   Vector nextState = nullptr;
@@ -32,7 +31,7 @@ struct MultiBodyArrays {
   explicit MultiBodyArrays(int n) {
     try {
       mass = AllocVector(n);
-      distance = AllocVector(static_cast<int>(PairCount(n)));
+      evaluatedPositions = AllocVector(PositionComponents(n));
       initialState = AllocVector(StateSize(n));
       state = AllocVector(StateSize(n));
       nextState = AllocVector(StateSize(n));
@@ -47,7 +46,7 @@ struct MultiBodyArrays {
 
   void SwapWith(MultiBodyModel& model) {
     std::swap(mass, model.Mass);
-    std::swap(distance, model.Distance);
+    std::swap(evaluatedPositions, model.EvaluatedPositions);
     std::swap(initialState, model.InitialState);
     std::swap(state, model.State);
     std::swap(nextState, model.NextState);
@@ -55,7 +54,7 @@ struct MultiBodyArrays {
 
   void Release() {
     FreeVector(mass);
-    FreeVector(distance);
+    FreeVector(evaluatedPositions);
     FreeVector(initialState);
     FreeVector(state);
     FreeVector(nextState);
@@ -96,40 +95,39 @@ void Resize(MultiBodyModel& model, int n) {
 namespace {
 
 // dydt from y: the velocities, then the accelerations, which
-// accelerations(n) computes.
+// accelerations(n) computes. The positions are recorded first, so that a
+// failed evaluation leaves its own for the rule, as it would its distances.
 template <class Accelerations>
 void Derivative(const MultiBodyModel& model, const double* y, double* dydt, Accelerations accelerations) {
   const int n = model.Count;
+  std::copy(y, y + PositionComponents(n), model.EvaluatedPositions);
   for (int i = 0; i < PositionComponents(n); ++i) dydt[i] = y[VelocityIndex(0, n) + i];
   if (n > 0) accelerations(n);
   ThrowOnFloatingPointError("the multi-body derivative");
 }
 
 // The record Advance passes through the Runge-Kutta step: the derivative
-// counts its calls and records distances in the fourth, when asked to. Where
-// the work is split, that fourth evaluation computes the pairs on one thread
-// while the other adds up the rule's sum over the distances already written;
-// the sum and its flags wait here for the rule, which applies them only if
-// the step gets that far.
+// counts its calls and, in the fourth when asked to, takes the rule's sum
+// over the distances as it computes them; the sum and its flags wait here for
+// the rule, which applies them only if the step gets that far.
 struct StepEvaluations {
   MultiBodyModel& model;
-  int recordingCall;  // 4 with auto step on, 0 (never) otherwise
-  bool split;         // decided once for the whole step
+  int summingCall;  // 4 with auto step on, 0 (never) otherwise
+  bool split;       // decided once for the whole step
   int calls = 0;
-  std::optional<double> ruleSum = std::nullopt;
-  int ruleSumFlags = 0;
+  RuleSum ruleSum{};
 };
 
 void StepDerivative(void* record, double /*t*/, const double* y, double* dydt) {
   auto& evaluations = *static_cast<StepEvaluations*>(record);
   const MultiBodyModel& model = evaluations.model;
-  const bool recording = ++evaluations.calls == evaluations.recordingCall;
+  const bool summing = ++evaluations.calls == evaluations.summingCall;
   Derivative(model, y, dydt, [&](int n) {
-    if (recording && evaluations.split)
-      evaluations.ruleSum = ComputeMultiBodyAccelerationsSummingInverseSquares(n, model.Mass, y, dydt, model.Distance,
-                                                                               evaluations.ruleSumFlags);
+    if (summing)
+      evaluations.ruleSum =
+          ComputeMultiBodyAccelerationsSummingInverseSquares(n, model.Mass, y, dydt, evaluations.split);
     else
-      ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, recording ? model.Distance : nullptr, evaluations.split);
+      ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, evaluations.split);
   });
 }
 
@@ -141,18 +139,16 @@ void StepDerivative(void* record, double /*t*/, const double* y, double* dydt) {
 void MultiBodyDerivative(void* record, double /*t*/, const double* y, double* dydt) {
   const auto& model = *static_cast<MultiBodyModel*>(record);
   const bool split = SplitMultiBodyWork(model.Count);
-  Derivative(model, y, dydt,
-             [&](int n) { ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, model.Distance, split); });
+  Derivative(model, y, dydt, [&](int n) { ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, split); });
 }
 
-void MultiBodyAutoStep(MultiBodyModel& model) { SetStepFromDistances(model, SplitMultiBodyWork(model.Count)); }
+void MultiBodyAutoStep(MultiBodyModel& model) { SetStepFromPositions(model, SplitMultiBodyWork(model.Count)); }
 
 void Advance(MultiBodyModel& model) {
   StepEvaluations evaluations{model, model.AutoStep != 0 ? 4 : 0, SplitMultiBodyWork(model.Count)};
   AdvanceModel(model, StateSize(model.Count), &evaluations, StepDerivative, [&evaluations](MultiBodyModel& stepped) {
-    if (!evaluations.ruleSum) return SetStepFromDistances(stepped, evaluations.split);
-    RaiseFloatingPointFlags(evaluations.ruleSumFlags);
-    SetStepFromSum(stepped, *evaluations.ruleSum);
+    RaiseFloatingPointFlags(evaluations.ruleSum.flags);
+    SetStepFromSum(stepped, evaluations.ruleSum.sum);
   });
 }
 

@@ -14,9 +14,11 @@ namespace velmora {
 struct MultiBodyModel {
   std::int32_t Count = 0;
   Vector Mass = nullptr;
-  // Pair distances in the order the adaptive rule reads them (pair_table.h),
-  // N (N - 1) / 2 values, from the last evaluation that recorded them.
-  Vector Distance = nullptr;
+  // The positions of the most recent derivative evaluation, laid out as in
+  // the state (2N values): the adaptive rule sums the inverse squares of
+  // their pair distances, computed again from them where it needs them
+  // rather than kept in a table of N (N - 1) / 2.
+  Vector EvaluatedPositions = nullptr;
   double Step = 0.0025;
   double StepCoef = 0.025;
   Vector InitialState = nullptr;
@@ -38,18 +40,20 @@ struct MultiBodyModel {
 /// exactly as it was.
 void Resize(MultiBodyModel& model, int n);
 
-/// Derivative of the 4N state (t is ignored); records the pair distances.
-/// Throws FloatingPointError for coincident bodies or an overflow raised since
-/// the flags were last cleared.
+/// Derivative of the 4N state (t is ignored); records the positions it was
+/// evaluated at, whose pair distances the adaptive rule reads. Throws
+/// FloatingPointError for coincident bodies or an overflow raised since the
+/// flags were last cleared.
 void MultiBodyDerivative(void* model, double t, const double* y, double* dydt);
 
-/// Step = StepCoef / (sum over pairs of Distance^-2, in pair order). On a
-/// floating-point error Step keeps its value.
+/// Step = StepCoef / (sum over pairs of distance^-2, in pair order), the
+/// distances those of EvaluatedPositions. On a floating-point error Step
+/// keeps its value.
 void MultiBodyAutoStep(MultiBodyModel& model);
 
 /// One Runge-Kutta step from State with the fixed or adaptive bookkeeping.
-/// Distances are recorded only where the adaptive rule reads them: in the
-/// step's last derivative evaluation, and only with auto step on.
+/// With auto step on, the rule's sum is taken in the step's last derivative
+/// evaluation, as its distances are computed.
 void Advance(MultiBodyModel& model);
 
 }  // namespace velmora

@@ -18,7 +18,8 @@
 #include "one_division_body_range.h"
 #include "pair_quotient_method.h"
 #include "pair_quotient_method_timing.h"
-#include "pair_table.h"
+#include "pair_order.h"
+#include "distance_ring-inl.h"
 #include "shared_divisor_quotients-inl.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -27,7 +28,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // Pair (a, b), a < b, in scalar code, for the pairs at the end of a run that
 // do not fill a vector: its difference xb - xa, yb - ya and the cube of its
-// distance, which is recorded when `record` and the work asks for distances.
+// distance, which goes into the ring when `record` and the work has one.
 struct ScalarGeometry {
   double dx, dy, cube;
 };
@@ -36,7 +37,7 @@ ScalarGeometry PairGeometry(const MultiBodyPairWork& w, int a, int b, bool recor
   const double dx = w.x[b] - w.x[a];
   const double dy = w.y[b] - w.y[a];
   const double r = std::sqrt(dx * dx + dy * dy);
-  if (record && w.distances != nullptr) w.distances[PairIndex(w.count, a, b)] = r;
+  if (record && w.ring != nullptr) w.ring->Put(PairIndex(w.count, a, b), r);
   return {dx, dy, r * r * r};
 }
 
@@ -101,7 +102,7 @@ void RowGroup(const MultiBodyPairWork& w, int a, int begin, int end) {
     for (int k = 0; k < kRows; ++k) {
       const auto dx = hn::Sub(xb, hn::Set(d, w.x[a + k])), dy = hn::Sub(yb, hn::Set(d, w.y[a + k]));
       const auto r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
-      if (w.distances != nullptr) hn::StoreU(r, d, w.distances + PairIndex(w.count, a + k, b));
+      if (w.ring != nullptr) StoreInRing(d, r, *w.ring, PairIndex(w.count, a + k, b));
       const auto cube = hn::Mul(hn::Mul(r, r), r);
       const auto ma = hn::Set(d, w.mass[a + k]);
       // The terms bodies b take from row a + k, then those row a + k takes.
@@ -138,32 +139,38 @@ void OneRow(const MultiBodyPairWork& w, int a, int begin, int end) {
 // over the bodies after it.
 template <bool kOneDivision>
 void Triangle(const MultiBodyPairWork& w, int lo, int hi) {
-  // With all bodies in one triangle, each group completes its rows of the
-  // table: the values before the next row's start are all written. (A reader
-  // waits for the last of them, so nothing here may end the loop early.)
+  // With a ring (all bodies in one triangle), each group writes whole rows of
+  // the pair order: it waits for room for them first and publishes them once
+  // written. (The reader waits for the last of them, so nothing here may end
+  // the loop early.)
+  static_assert(kRows <= DistanceRing::kMaxRowsAtOnce);
+  const auto awaitRoomForRowsBefore = [&](int row) {
+    if (w.ring != nullptr) w.ring->AwaitRoomFor(RowStart(w.count, row));
+  };
   const auto publishRowsBefore = [&](int row) {
-    if (w.distancesDone != nullptr) w.distancesDone->store(RowStart(w.count, row), std::memory_order_release);
+    if (w.ring != nullptr) w.ring->Publish(RowStart(w.count, row));
   };
   int a = lo;
   for (; a + kRows < hi; a += kRows) {
+    awaitRoomForRowsBefore(a + kRows);
     for (int i = 0; i < kRows; ++i)
       for (int j = i + 1; j < kRows; ++j) ScalarPair(w, a + i, a + j, w.ax[a + i], w.ay[a + i]);
     RowGroup<kOneDivision>(w, a, a + kRows, hi);
     publishRowsBefore(a + kRows);
   }
+  // At most kRows rows are left.
+  awaitRoomForRowsBefore(hi);
   for (; a + 1 < hi; ++a) OneRow(w, a, a + 1, hi);
   publishRowsBefore(hi);
 }
 
 // The pairs (a, b), a < split <= b, as bodies a see them: a in vector lanes,
-// b in increasing order, each lane adding m[b] (xb - xa) / cube to its sums;
-// this side records their distances.
+// b in increasing order, each lane adding m[b] (xb - xa) / cube to its sums.
 template <bool kOneDivision>
 void SplitPairsForRows(const MultiBodyPairWork& w, int split) {
   const hn::ScalableTag<double> d;
   const int lanes = static_cast<int>(hn::Lanes(d));
   const int n = w.count;
-  HWY_ALIGN double distances[hn::MaxLanes(d)];
   int a = 0;
   for (; a + lanes <= split; a += lanes) {
     const auto xa = hn::LoadU(d, w.x + a), ya = hn::LoadU(d, w.y + a);
@@ -171,11 +178,6 @@ void SplitPairsForRows(const MultiBodyPairWork& w, int split) {
     for (int b = split; b < n; ++b) {
       const auto dx = hn::Sub(hn::Set(d, w.x[b]), xa), dy = hn::Sub(hn::Set(d, w.y[b]), ya);
       const auto r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
-      if (w.distances != nullptr) {
-        // Each lane's row of the table is written in order.
-        hn::Store(r, d, distances);
-        for (int k = 0; k < lanes; ++k) w.distances[PairIndex(n, a + k, b)] = distances[k];
-      }
       const auto cube = hn::Mul(hn::Mul(r, r), r);
       const auto mb = hn::Set(d, w.mass[b]);
       auto termX = hn::Mul(mb, dx), termY = hn::Mul(mb, dy);
@@ -188,7 +190,7 @@ void SplitPairsForRows(const MultiBodyPairWork& w, int split) {
   }
   for (; a < split; ++a) {
     for (int b = split; b < n; ++b) {
-      const ScalarGeometry g = PairGeometry(w, a, b, true);
+      const ScalarGeometry g = PairGeometry(w, a, b, false);
       w.ax[a] = w.mass[b] * g.dx / g.cube + w.ax[a];
       w.ay[a] = w.mass[b] * g.dy / g.cube + w.ay[a];
     }
@@ -196,8 +198,7 @@ void SplitPairsForRows(const MultiBodyPairWork& w, int split) {
 }
 
 // The same pairs as bodies b see them: b in vector lanes, a in increasing
-// order, each lane subtracting m[a] (xb - xa) / cube from its sums. (The
-// other side records their distances.)
+// order, each lane subtracting m[a] (xb - xa) / cube from its sums.
 template <bool kOneDivision>
 void SplitPairsForColumns(const MultiBodyPairWork& w, int split) {
   const hn::ScalableTag<double> d;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <atomic>
-#include <cstddef>
-
+#include "distance_ring.h"
 #include "pair_quotient_method.h"
 
 namespace velmora {
@@ -30,12 +28,10 @@ struct MultiBodyPairWork {
   const double* mass; // N masses
   double* ax;         // N accelerations, x: 0 on entry
   double* ay;         // N accelerations, y: 0 on entry
-  double* distances;  // nullptr, or the pair table (pair_table.h) to fill
   int split;          // part 0 owns the bodies below it, part 1 the others
-  // nullptr, or where the whole work (split = N, distances not null)
-  // publishes how many of the table's values are written: it fills the rows
-  // in order.
-  std::atomic<std::size_t>* distancesDone;
+  // nullptr, or where the whole work (split = N) writes every pair distance,
+  // in pair order (pair_order.h), publishing each group of rows once written.
+  DistanceRing* ring;
 };
 
 /// Runs part 0 or 1 of the work with the widest instruction set this

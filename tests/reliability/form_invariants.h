@@ -76,7 +76,7 @@ inline std::string BrokenInvariant(const TForm_Velmora& f) {
   const MultiBodyModel& m = f.MultiBodyModel;
   const int n = m.Count;
   if (n < 1) return "multi-body Count " + std::to_string(n) + " below 1";
-  if (m.Mass == nullptr || m.Distance == nullptr || m.InitialState == nullptr || m.State == nullptr ||
+  if (m.Mass == nullptr || m.EvaluatedPositions == nullptr || m.InitialState == nullptr || m.State == nullptr ||
       m.NextState == nullptr)
     return "multi-body array missing with Count " + std::to_string(n);
   const ViewState& screen = f.MultiBodyViewState;

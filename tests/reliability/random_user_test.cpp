@@ -91,7 +91,7 @@ const std::vector<std::string> kOtherWaits = {"-1", "-2147483648", "2147483647",
                                               "",   "x",           "1.5",        "1e3",        " 3 ", "+2",
                                               "99999999999"};
 const std::vector<std::string> kQuietlyRefusedCounts = {"0", "-1", "-2147483648"};
-const std::vector<std::string> kRefusedCounts = {"2147483647", "536870912", "100000000", "1000000", "9999999999",
+const std::vector<std::string> kRefusedCounts = {"2147483647", "536870912", "536870911", "1000000000", "9999999999",
                                                  "",           "three",     "1.0",       "1e3",     "2,5"};
 const std::string kMutationAlphabet = "0123456789+-.eE ,xa";
 

@@ -1,21 +1,28 @@
 // The rule's sum against the literal loop it stands for: pow(d, -2) added one
 // term at a time from left to right, bit for bit, whatever the chunks, the
-// ring of slots, the vector target and the threads.
+// ring the distances pass through, the vector target, the threads and which
+// side waits for the other.
 
 #include "auto_step_sum.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cfenv>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <ios>
 #include <limits>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "floating_point_error.h"
 #include "multi_body_threading.h"
+#include "pair_order.h"
 #include "scoped_kernel_choice.h"
 #include "vector_target.h"
 
@@ -29,16 +36,50 @@ double LiteralSum(const std::vector<double>& d) {
   return sum;
 }
 
+// Writes given distances into the ring as the pair kernel does: in runs of at
+// most four rows of n bodies, room awaited before each and each published,
+// with a pause after every `pauseEvery` runs to make the writer the slow side.
+struct ArrayWriter {
+  const std::vector<double>& values;
+  std::size_t run;
+  std::size_t pauseEvery = 0;
+  int extraFlags = 0;  // raised by the writer, which must keep them
+
+  static void Write(void* self, DistanceRing& ring) {
+    auto& writer = *static_cast<ArrayWriter*>(self);
+    std::size_t runs = 0;
+    for (std::size_t start = 0; start < writer.values.size(); start += writer.run) {
+      const std::size_t end = std::min(start + writer.run, writer.values.size());
+      ring.AwaitRoomFor(end);
+      for (std::size_t k = start; k < end; ++k) ring.Put(k, writer.values[k]);
+      ring.Publish(end);
+      if (writer.pauseEvery != 0 && ++runs % writer.pauseEvery == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    RaiseFloatingPointFlags(writer.extraFlags);
+  }
+};
+
+RuleSum SumAsWritten(int bodies, const std::vector<double>& d, bool split, ArrayWriter writer) {
+  EXPECT_EQ(d.size(), PairCount(bodies));
+  return SumOfInverseSquaresAsWritten(static_cast<std::size_t>(bodies), split, ArrayWriter::Write, &writer);
+}
+
+RuleSum SumAsWritten(int bodies, const std::vector<double>& d, bool split) {
+  return SumAsWritten(bodies, d, split, {d, 4 * static_cast<std::size_t>(bodies - 1)});
+}
+
 // The sum goes strictly left to right: after a first term of 1, each term of
 // 2^-54 is less than half an ulp and vanishes, so the sum stays 1; any
 // regrouping (per chunk, per thread, pairwise) would add the small terms up
 // first and end above 1.
 TEST(SumOfInverseSquares, AddsInOrderOnOneAndTwoThreads) {
+  constexpr int kBodies = 317;  // 50 086 pairs
+  std::vector<double> d(PairCount(kBodies), 0x1p27);
+  d[0] = 1.0;
   for (bool split : {false, true}) {
     SCOPED_TRACE(split ? "two threads" : "one thread");
-    std::vector<double> d(50'000, 0x1p27);
-    d[0] = 1.0;
-    EXPECT_EQ(SumOfInverseSquares(d.data(), d.size(), split), 1.0);
+    EXPECT_EQ(SumAsWritten(kBodies, d, split).sum, 1.0);
   }
 }
 
@@ -55,12 +96,13 @@ TEST(SumOfInverseSquares, AddsInOrderOnOneAndTwoThreads) {
 // c is decided in vector lanes. The pairs start at every third position from
 // 2 + phase, so that over the three phases one starts at every position from
 // 2 on (at 0 and 1 the sum is 0 and order cannot show): at every chunk start
-// and every lane. Seven chunks reuse the ring of four slots; the last is short.
+// and every lane. Seven chunks reuse the four slots of terms; the last is short.
 TEST(SumOfInverseSquares, AddsNeighboursInOrderAcrossChunksAndLanes) {
   constexpr double kSpacing = 0x1p-51;  // of the doubles in [2, 4)
   const double tieDistance = 0x1p26;                   // pow(d, -2) = u/2
   const double oddDistance = std::sqrt(0x1p51 / 3.0);  // pow(d, -2) about 3u
-  constexpr std::size_t kCount = 6 * 2048 + 19;
+  constexpr int kBodies = 158;
+  constexpr std::size_t kCount = PairCount(kBodies);  // 6 chunks of 2048 and 115
   for (std::size_t phase = 0; phase < 3; ++phase) {
     std::vector<double> d(kCount, std::numeric_limits<double>::infinity());
     d[0] = d[1] = 1.0;
@@ -71,19 +113,60 @@ TEST(SumOfInverseSquares, AddsNeighboursInOrderAcrossChunksAndLanes) {
     }
     const double literal = LiteralSum(d);
     ASSERT_EQ(literal, 2.0 + static_cast<double>(3 * pairs) * kSpacing) << "phase " << phase;
-    const std::atomic<std::size_t> available{kCount};
     for (std::int64_t target : VectorTargets()) {
       SCOPED_TRACE(std::string(VectorTargetName(target)) + ", phase " + std::to_string(phase));
       const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
-      const struct {
-        const char* how;
-        double sum;
-      } sums[] = {{"one thread", SumOfInverseSquares(d.data(), kCount, false)},
-                  {"two threads", SumOfInverseSquares(d.data(), kCount, true)},
-                  {"as written", SumOfInverseSquaresAsWritten(d.data(), kCount, available)}};
-      for (const auto& [how, sum] : sums)
-        EXPECT_EQ(sum, literal) << how << ": " << std::hexfloat << sum << " against " << literal;
+      for (bool split : {false, true}) {
+        const double sum = SumAsWritten(kBodies, d, split).sum;
+        EXPECT_EQ(sum, literal) << (split ? "two threads" : "one thread") << ": " << std::hexfloat << sum
+                                << " against " << literal;
+      }
     }
+  }
+}
+
+// Half a million distances through a ring of 32 768 go round it fifteen
+// times; a writer that pauses makes the sum wait for values, one that only
+// copies makes the writer wait for room. Either way, the literal bits.
+TEST(SumOfInverseSquares, GivesTheLiteralBitsWhicheverSideWaits) {
+  constexpr int kBodies = 1000;
+  ASSERT_EQ(DistanceRing::Capacity(kBodies), 32768u);
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> distance(0.01, 30.0);
+  std::vector<double> d(PairCount(kBodies));
+  for (double& value : d) value = distance(random);
+  const double literal = LiteralSum(d);
+  const std::size_t longestRun = 4 * (kBodies - 1);
+  const struct {
+    const char* how;
+    std::size_t run, pauseEvery;
+  } writers[] = {
+      {"slow writer, longest runs", longestRun, 4},
+      {"slow writer, short runs", 7, 64},
+      {"fast writer, longest runs", longestRun, 0},
+      {"fast writer, one value a run", 1, 0},
+  };
+  for (const auto& w : writers) {
+    for (bool split : {false, true}) {
+      SCOPED_TRACE(std::string(w.how) + (split ? ", two threads" : ", one thread"));
+      EXPECT_EQ(SumAsWritten(kBodies, d, split, {d, w.run, w.pauseEvery}).sum, literal);
+    }
+  }
+}
+
+// The sum's flags are the rule's: returned, not raised, while the writer's
+// stay raised on the calling thread, where the derivative tests them.
+TEST(SumOfInverseSquares, KeepsItsFlagsApartFromTheWritersFlags) {
+  constexpr int kBodies = 300;
+  std::vector<double> d(PairCount(kBodies), 2.0);
+  d[40'000] = 0.0;  // pow(0, -2): +inf and "division by zero"
+  for (bool split : {false, true}) {
+    SCOPED_TRACE(split ? "two threads" : "one thread");
+    ClearFloatingPointFlags();
+    const RuleSum rule = SumAsWritten(kBodies, d, split, {d, 4 * (kBodies - 1), 0, FE_OVERFLOW});
+    EXPECT_EQ(rule.sum, std::numeric_limits<double>::infinity());
+    EXPECT_EQ(rule.flags & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), FE_DIVBYZERO);
+    EXPECT_EQ(ErrorFlagsRaised(), FE_OVERFLOW);
   }
 }
 

@@ -28,7 +28,6 @@
 #include "multi_body_model.h"
 #include "multi_body_pair_kernel.h"
 #include "pair_quotient_method.h"
-#include "pair_table.h"
 #include "runge_kutta.h"
 #include "slow_run.h"
 #include "state_layout.h"
@@ -173,22 +172,22 @@ const Family kFamilies[] = {
 };
 
 // Every lane edge of vectors of 2, 4, 8, 16 and 32 doubles (and of the row
-// groups of 1, 2 and 4 rows), and sizes where the helper thread takes half of
-// the pairs and the adaptive rule's terms fill several chunks. The largest size
-// is above the split threshold, so that the automatic choice splits too, and
-// its pairs fill the sum's ring of chunks many times over.
+// groups of 1, 2 and 4 rows); both sides of the split threshold, where the
+// automatic choice starts to split; and a size whose pairs go round the ring
+// of distances (32 768 values) many times and fill many chunks of the sum.
 std::vector<int> Sizes() {
   std::vector<int> sizes = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100};
-  // In a slow run 400 bodies stand for 1000: still above the threshold of
-  // 384, and their 79 800 pairs still fill some forty chunks of the sum (four
-  // make the ring go round), at a sixth of the cost. Every lane edge and tail
+  sizes.push_back(kMultiBodySplitThreshold - 1);
+  sizes.push_back(kMultiBodySplitThreshold);
+  // In a slow run 400 bodies stand for 1000: their 79 800 pairs still go
+  // round the ring twice, at a sixth of the cost. Every lane edge and tail
   // lies in the smaller sizes, which stay.
-  static_assert(kMultiBodySplitThreshold < 400 && 400 * 399 / 2 > 8 * 2048);
+  static_assert(400 * 399 / 2 > 2 * 32768 && 1000 * 999 / 2 > 15 * 32768);
   sizes.push_back(SlowRun() ? 400 : 1000);
   return sizes;
 }
 
-// A value no derivative writes: entries the evaluation does not record must keep it.
+// A value no derivative writes: entries the evaluation does not write must keep it.
 const double kUntouched = std::bit_cast<double>(std::uint64_t{0x7ff4dead0000beefULL});
 
 std::vector<std::uint64_t> Bits(const double* values, std::size_t n) {
@@ -197,19 +196,30 @@ std::vector<std::uint64_t> Bits(const double* values, std::size_t n) {
   return bits;
 }
 
-struct Evaluation {
-  std::vector<std::uint64_t> derivative;
-  std::vector<std::uint64_t> distance;  // the pair table
+struct RuleResult {
+  std::uint64_t step;
   int errorFlags;
   bool threw;
+  bool operator==(const RuleResult&) const = default;
 };
 
-Evaluation Evaluate(DerivativeFunc derivative, const Bodies& bodies) {
+struct Evaluation {
+  std::vector<std::uint64_t> derivative;
+  int errorFlags;
+  bool threw;
+  // The adaptive rule right after it, over the distances it evaluated at
+  // (whatever the derivative gave, and also when it failed).
+  RuleResult rule;
+};
+
+// The derivative, then the rule, of a model of type Model (the literal one
+// keeps its distances, the fast one the positions they come from).
+template <class Model>
+Evaluation Evaluate(DerivativeFunc derivative, void (*rule)(Model&), const Bodies& bodies) {
   const int n = static_cast<int>(bodies.mass.size());
-  MultiBodyModel model;
+  Model model;
   Resize(model, n);
   std::copy(bodies.mass.begin(), bodies.mass.end(), model.Mass);
-  std::fill(model.Distance, model.Distance + PairCount(n), kUntouched);
   std::vector<double> dydt(StateSize(n), kUntouched);
 
   Evaluation result{};
@@ -221,33 +231,16 @@ Evaluation Evaluate(DerivativeFunc derivative, const Bodies& bodies) {
   }
   result.errorFlags = ErrorFlagsRaised();
   result.derivative = Bits(dydt.data(), dydt.size());
-  result.distance = Bits(model.Distance, PairCount(n));
-  return result;
-}
 
-struct RuleResult {
-  std::uint64_t step;
-  int errorFlags;
-  bool threw;
-  bool operator==(const RuleResult&) const = default;
-};
-
-// The adaptive rule over a pair table (whatever the derivative that recorded
-// it gave).
-RuleResult ApplyRule(void (*rule)(MultiBodyModel&), const std::vector<double>& distances, int n) {
-  MultiBodyModel model;
-  Resize(model, n);
-  std::copy(distances.begin(), distances.end(), model.Distance);
   model.StepCoef = 0.025;
-  RuleResult result{};
   ClearFloatingPointFlags();
   try {
     rule(model);
   } catch (const FloatingPointError&) {
-    result.threw = true;
+    result.rule.threw = true;
   }
-  result.errorFlags = ErrorFlagsRaised();
-  result.step = std::bit_cast<std::uint64_t>(model.Step);
+  result.rule.errorFlags = ErrorFlagsRaised();
+  result.rule.step = std::bit_cast<std::uint64_t>(model.Step);
   return result;
 }
 
@@ -255,7 +248,6 @@ RuleResult ApplyRule(void (*rule)(MultiBodyModel&), const std::vector<double>& d
 // model, and which error it reports where.
 struct StepResult {
   std::vector<std::uint64_t> state;
-  std::vector<std::uint64_t> distance;
   std::uint64_t step;
   std::uint64_t time;
   std::int32_t stepCount;
@@ -271,13 +263,13 @@ std::string WhatAndWhere(std::string message) {
   return message;
 }
 
-StepResult AdaptiveStep(void (*advance)(MultiBodyModel&), const Bodies& bodies) {
+template <class Model>
+StepResult AdaptiveStep(void (*advance)(Model&), const Bodies& bodies) {
   const int n = static_cast<int>(bodies.mass.size());
-  MultiBodyModel model;
+  Model model;
   Resize(model, n);
   std::copy(bodies.mass.begin(), bodies.mass.end(), model.Mass);
   std::copy(bodies.state.begin(), bodies.state.end(), model.State);
-  std::fill(model.Distance, model.Distance + PairCount(n), kUntouched);
   model.AutoStep = 1;
   model.Step = 0.0025;
   model.StepCoef = 0.025;
@@ -289,7 +281,6 @@ StepResult AdaptiveStep(void (*advance)(MultiBodyModel&), const Bodies& bodies) 
   }
   result.errorFlags = ErrorFlagsRaised();
   result.state = Bits(model.State, 4 * static_cast<std::size_t>(n));
-  result.distance = Bits(model.Distance, PairCount(n));
   result.step = std::bit_cast<std::uint64_t>(model.Step);
   result.time = std::bit_cast<std::uint64_t>(model.Time);
   result.stepCount = model.StepCount;
@@ -297,7 +288,7 @@ StepResult AdaptiveStep(void (*advance)(MultiBodyModel&), const Bodies& bodies) 
 }
 
 // The step as written out: the literal derivative, four times, then the literal rule.
-void LiteralAdvance(MultiBodyModel& model) {
+void LiteralAdvance(LiteralMultiBodyModel& model) {
   AdvanceModel(model, StateSize(model.Count), &model, LiteralMultiBodyDerivative, LiteralMultiBodyAutoStep);
 }
 
@@ -305,9 +296,7 @@ void LiteralAdvance(MultiBodyModel& model) {
 // out once for all the instruction sets and threadings compared with it.
 struct Literal {
   Bodies bodies;
-  Evaluation derivative;
-  std::vector<double> distances;
-  RuleResult rule;
+  Evaluation evaluation;
 };
 
 const Literal& LiteralFor(const Family& family, int n) {
@@ -316,9 +305,7 @@ const Literal& LiteralFor(const Family& family, int n) {
   Literal& literal = entry->second;
   if (added) {
     literal.bodies = family.make(n);
-    literal.derivative = Evaluate(LiteralMultiBodyDerivative, literal.bodies);
-    for (std::uint64_t bits : literal.derivative.distance) literal.distances.push_back(std::bit_cast<double>(bits));
-    literal.rule = ApplyRule(LiteralMultiBodyAutoStep, literal.distances, n);
+    literal.evaluation = Evaluate(LiteralMultiBodyDerivative, LiteralMultiBodyAutoStep, literal.bodies);
   }
   return literal;
 }
@@ -330,6 +317,10 @@ const StepResult& LiteralStepFor(const Family& family, int n) {
   auto [entry, added] = cache.try_emplace({&family, n});
   if (added) entry->second = AdaptiveStep(LiteralAdvance, LiteralFor(family, n).bodies);
   return entry->second;
+}
+
+Evaluation FastEvaluation(const Bodies& bodies) {
+  return Evaluate(MultiBodyDerivative, MultiBodyAutoStep, bodies);
 }
 
 struct Choice {
@@ -395,19 +386,19 @@ void ForEveryFamilyAndSize(Check check) {
 TEST_P(MultiBodyBitIdentity, MatchesTheLiteralDerivativeBitForBit) {
   ForEveryFamilyAndSize([this](const Family& family, int n) {
     const Literal& literal = LiteralFor(family, n);
-    const Evaluation& expected = literal.derivative;
+    const Evaluation& expected = literal.evaluation;
     const ScopedKernelChoice choice = Force(GetParam());
-    const Evaluation actual = Evaluate(MultiBodyDerivative, literal.bodies);
+    const Evaluation actual = FastEvaluation(literal.bodies);
     EXPECT_EQ(actual.threw, expected.threw);
     EXPECT_EQ(actual.errorFlags, expected.errorFlags);
     EXPECT_EQ(actual.derivative, expected.derivative);
-    EXPECT_EQ(actual.distance, expected.distance);
   });
 }
 
-// Where the work is split, the step's last evaluation adds up the rule's sum
-// on one thread while it computes the pairs on the other: the whole step must
-// still be the literal one, with the same error reported at the same point.
+// The step's last evaluation adds up the rule's sum as it computes the pairs,
+// through a ring (on the helper thread where the work is split): the whole
+// step must still be the literal one, with the same error reported at the
+// same point.
 TEST_P(MultiBodyBitIdentity, AdaptiveStepMatchesTheLiteralStepBitForBit) {
   ForEveryFamilyAndSize([this](const Family& family, int n) {
     const StepResult& expected = LiteralStepFor(family, n);
@@ -419,25 +410,22 @@ TEST_P(MultiBodyBitIdentity, AdaptiveStepMatchesTheLiteralStepBitForBit) {
     EXPECT_EQ(actual.step, expected.step);
     EXPECT_EQ(actual.time, expected.time);
     EXPECT_EQ(actual.stepCount, expected.stepCount);
-    // The literal derivative records distances in every evaluation, the
-    // fast one only in the fourth: after a failed evaluation the tables
-    // differ by design.
-    if (expected.error.find("derivative") == std::string::npos) {
-      EXPECT_EQ(actual.distance, expected.distance);
-    }
   });
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, MultiBodyBitIdentity, testing::ValuesIn(EveryChoice(true)), ChoiceName);
 
-// The rule divides no pair's terms: every target and threading, once.
+// The rule on its own, over the distances of the positions the derivative
+// recorded (also where it failed), which it computes again: the literal rule
+// over the literal derivative's distances, step and flags. It divides no
+// pair's terms: every target and threading, once.
 class AutoStepRuleBitIdentity : public testing::TestWithParam<Choice> {};
 
 TEST_P(AutoStepRuleBitIdentity, MatchesTheLiteralRuleBitForBit) {
   ForEveryFamilyAndSize([this](const Family& family, int n) {
     const Literal& literal = LiteralFor(family, n);
     const ScopedKernelChoice choice = Force(GetParam());
-    EXPECT_EQ(ApplyRule(MultiBodyAutoStep, literal.distances, n), literal.rule);
+    EXPECT_EQ(FastEvaluation(literal.bodies).rule, literal.evaluation.rule);
   });
 }
 
@@ -456,7 +444,7 @@ TEST(MultiBodyBitIdentityFamilies, FailingFamiliesFailAndTheOthersDoNot) {
       {MeetInTheLastEvaluation, 0},
   };
   for (const auto& c : cases) {
-    const Evaluation e = Evaluate(LiteralMultiBodyDerivative, c.make(64));
+    const Evaluation e = Evaluate(LiteralMultiBodyDerivative, LiteralMultiBodyAutoStep, c.make(64));
     EXPECT_EQ(e.errorFlags & c.flags, c.flags);
     EXPECT_EQ(e.threw, c.flags != 0);
   }

@@ -5,14 +5,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "multi_body_memory.h"
 #include "multi_body_model.h"
-#include "pair_table.h"
 #include "state_layout.h"
 
 namespace velmora {
@@ -27,10 +25,10 @@ struct Snapshot {
 
   explicit Snapshot(const MultiBodyModel& m)
       : count(m.Count), autoStep(m.AutoStep), stepCount(m.StepCount), step(m.Step), stepCoef(m.StepCoef),
-        time(m.Time), arrays{m.Mass, m.Distance, m.InitialState, m.State, m.NextState} {
+        time(m.Time), arrays{m.Mass, m.EvaluatedPositions, m.InitialState, m.State, m.NextState} {
     const int n = m.Count;
     values.insert(values.end(), m.Mass, m.Mass + n);
-    values.insert(values.end(), m.Distance, m.Distance + PairCount(n));
+    values.insert(values.end(), m.EvaluatedPositions, m.EvaluatedPositions + PositionComponents(n));
     for (const Vector v : {m.InitialState, m.State, m.NextState}) values.insert(values.end(), v, v + StateSize(n));
   }
 
@@ -45,7 +43,7 @@ void MakeEdited(MultiBodyModel& model) {
     model.State[k] = -k;
     model.NextState[k] = 2 * k;
   }
-  std::fill(model.Distance, model.Distance + PairCount(4), 3.0);
+  std::fill(model.EvaluatedPositions, model.EvaluatedPositions + PositionComponents(4), 3.0);
   for (int i = 0; i < 4; ++i) model.Mass[i] = i + 1;
   model.Step = 0.5, model.StepCoef = 0.125, model.AutoStep = 1, model.StepCount = 9, model.Time = 2.0;
 }
@@ -53,10 +51,12 @@ void MakeEdited(MultiBodyModel& model) {
 // The smallest count whose memory exceeds the bound.
 std::int64_t FirstCountAboveTheBound() {
   const std::uint64_t bound = MultiBodyMemoryBound();
-  auto n = static_cast<std::int64_t>(std::sqrt(static_cast<double>(bound) / 4.0));
-  while (*MultiBodyBytes(n) <= bound) ++n;
-  while (*MultiBodyBytes(n - 1) > bound) --n;
-  return n;
+  std::int64_t fits = 1, exceeds = std::int64_t{1} << 40;
+  while (exceeds - fits > 1) {
+    const std::int64_t middle = fits + (exceeds - fits) / 2;
+    (*MultiBodyBytes(middle) <= bound ? fits : exceeds) = middle;
+  }
+  return exceeds;
 }
 
 TEST(MultiBodyBodyCount, RefusedCountsLeaveTheModelExactlyAsItWas) {
@@ -70,8 +70,7 @@ TEST(MultiBodyBodyCount, RefusedCountsLeaveTheModelExactlyAsItWas) {
       {"negative", -2},
       {"4N does not fit an int", INT_MAX},
       {"just past the 4N limit", INT_MAX / 4 + 1},
-      {"N x N doubles far beyond memory", 50'000'000},
-      {"N (N - 1) / 2 pairs do not fit an int", 65'537},
+      {"far beyond memory", INT_MAX / 4},
       {"just past the memory bound", static_cast<int>(aboveBound)},
   };
   for (const auto& c : cases) {
@@ -89,18 +88,28 @@ TEST(MultiBodyBodyCount, RefusedCountsLeaveTheModelExactlyAsItWas) {
   }
 }
 
+// A table of the pair distances refused 65 537 bodies, whose N (N - 1) / 2
+// pairs exceed a 32-bit length; without one the count takes 21 MB.
+TEST(MultiBodyBodyCount, CountsBeyondAPairTableAreAccepted) {
+  MultiBodyModel model;
+  ASSERT_NO_THROW(Resize(model, 65'537));
+  EXPECT_EQ(model.Count, 65'537);
+  EXPECT_EQ(model.Mass[65'536], 0.5 / 65'537);
+}
+
 TEST(MultiBodyBodyCount, TheBoundSeparatesAcceptedFromRefusedCounts) {
   const std::int64_t aboveBound = FirstCountAboveTheBound();
   EXPECT_NO_THROW(CheckBodyCount(1));
   EXPECT_NO_THROW(CheckBodyCount(aboveBound - 1));
   EXPECT_THROW(CheckBodyCount(aboveBound), BodyCountRefused);
   EXPECT_THROW(CheckBodyCount(std::int64_t{1} << 40), BodyCountRefused);
-  // Half of the machine at most; the pair table, 8 N (N - 1) / 2 bytes,
-  // dominates, and nothing of N x N doubles is claimed.
+  // Half of the machine at most, for what is allocated: 312 bytes per body
+  // and the distance ring, 32 768 doubles up to 3 840 bodies and 2^23 at a
+  // million; nothing of N^2.
   EXPECT_GT(MultiBodyMemoryBound(), 0u);
-  EXPECT_GE(*MultiBodyBytes(1000), 3'996'000u);
-  EXPECT_LT(*MultiBodyBytes(1000), 4'500'000u);
-  EXPECT_FALSE(MultiBodyBytes(std::int64_t{1} << 33).has_value());
+  EXPECT_EQ(*MultiBodyBytes(1000), 1000u * 312 + 32768 * 8);
+  EXPECT_EQ(*MultiBodyBytes(1'000'000), 1'000'000u * 312 + (std::uint64_t{1} << 23) * 8);
+  EXPECT_FALSE(MultiBodyBytes(std::int64_t{1} << 61).has_value());
   // What the layers above the model keep per body is claimed with it.
   EXPECT_EQ(*MultiBodyBytes(1000, 32), *MultiBodyBytes(1000) + 32'000u);
   EXPECT_THROW(CheckBodyCount(1, MultiBodyMemoryBound()), BodyCountRefused);

@@ -10,7 +10,7 @@
 #include "advance.h"
 #include "floating_point_error.h"
 #include "literal_multi_body.h"
-#include "pair_table.h"
+#include "pair_order.h"
 #include "state_layout.h"
 
 namespace velmora {
@@ -52,7 +52,7 @@ TEST(MultiBodyModel, StartsWithoutBodies) {
   const MultiBodyModel model;
   EXPECT_EQ(model.Count, 0);
   EXPECT_EQ(model.Mass, nullptr);
-  EXPECT_EQ(model.Distance, nullptr);
+  EXPECT_EQ(model.EvaluatedPositions, nullptr);
   EXPECT_EQ(model.InitialState, nullptr);
   EXPECT_EQ(model.State, nullptr);
   EXPECT_EQ(model.NextState, nullptr);
@@ -88,9 +88,10 @@ TEST(MultiBodyModel, DerivativeAtTheThreeBodySnapshot) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(dydt[k], velocities[k]);
   const double accelerations[] = {0.291667, 0, -0.333333, 0, -0.375, 0};
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(dydt[6 + k], accelerations[k], 5e-7) << "component " << k;
-  EXPECT_EQ(model.Distance[PairIndex(3, 0, 1)], 1.0);
-  EXPECT_EQ(model.Distance[PairIndex(3, 0, 2)], 2.0);
-  EXPECT_EQ(model.Distance[PairIndex(3, 1, 2)], 1.0);
+  // The distances 1 (bodies 0, 1), 2 (0, 2) and 1 (1, 2) reach the rule:
+  // 0 + 1 + 1/4 + 1, each term and sum exact.
+  MultiBodyAutoStep(model);
+  EXPECT_EQ(model.Step, 0.025 / 2.25);
 }
 
 TEST(MultiBodyModel, OneBodyMovesOnAStraightLine) {
@@ -128,8 +129,9 @@ TEST(MultiBodyModel, ZeroFixedStepLeavesTheStateAndCountsSteps) {
 TEST(MultiBodyModel, AdvanceMatchesTheLiteralDerivativeStepByStep) {
   for (int autoStep : {0, 1}) {
     SCOPED_TRACE(autoStep ? "adaptive" : "fixed");
-    MultiBodyModel fast, literal;
-    for (MultiBodyModel* model : {&fast, &literal}) {
+    MultiBodyModel fast;
+    LiteralMultiBodyModel literal;
+    for (MultiBodyModel* model : {&fast, static_cast<MultiBodyModel*>(&literal)}) {
       ResizeAndReset(*model, 40);
       model->AutoStep = autoStep;
     }
@@ -153,9 +155,20 @@ TEST(MultiBodyModel, AdaptiveStepComesFromTheTrialStateDistances) {
   EXPECT_EQ(model.StepCount, 1);
   // The distances are close to 1, 2 and 1: 0.025 / (1 + 1/4 + 1).
   EXPECT_NEAR(model.Step, 0.025 / 2.25, 1e-4);
-  // They are the trial state's, as the step's last evaluation left them, not
-  // the new state's.
-  EXPECT_NE(model.Distance[PairIndex(3, 1, 2)], std::hypot(model.State[4] - model.State[2], model.State[5] - model.State[3]));
+  // They are the trial state's, as the step's last evaluation saw them, not
+  // the new state's: the rule over the recorded positions gives the step
+  // exactly, the same rule over the new state does not.
+  const auto stepFrom = [&](const double* p) {
+    double sum = 0.0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = i + 1; j < 3; ++j)
+        sum = sum + std::pow(std::sqrt((p[2 * j] - p[2 * i]) * (p[2 * j] - p[2 * i]) +
+                                       (p[2 * j + 1] - p[2 * i + 1]) * (p[2 * j + 1] - p[2 * i + 1])),
+                             -2.0);
+    return 0.025 / sum;
+  };
+  EXPECT_EQ(model.Step, stepFrom(model.EvaluatedPositions));
+  EXPECT_NE(model.Step, stepFrom(model.State));
 }
 
 // Two coincident bodies: in the state itself, or only in a trial state (two

@@ -29,7 +29,7 @@
 #include "multi_body_threading.h"
 #include "one_division_body_range.h"
 #include "pair_quotient_method.h"
-#include "pair_table.h"
+#include "pair_order.h"
 #include "random_batches.h"
 #include "runge_kutta.h"
 #include "scoped_kernel_choice.h"
@@ -424,8 +424,8 @@ TEST(PairQuotients, BodiesAcrossTheBodyRangeGiveTheLiteralDerivative) {
       y.push_back(state[PositionIndex(i) + 1]);
     }
     ASSERT_TRUE(BodiesSuitOneDivision(x.data(), y.data(), mass.data(), kBodies));
-    const auto evaluate = [&](DerivativeFunc derivative) {
-      MultiBodyModel model;
+    // The model is the derivative's record: the literal one keeps its distances.
+    const auto evaluate = [&](DerivativeFunc derivative, auto&& model) {
       Resize(model, kBodies);
       std::copy(mass.begin(), mass.end(), model.Mass);
       std::vector<double> dydt(StateSize(kBodies));
@@ -436,15 +436,14 @@ TEST(PairQuotients, BodiesAcrossTheBodyRangeGiveTheLiteralDerivative) {
       }
       std::vector<std::uint64_t> bits;
       for (double value : dydt) bits.push_back(Bits(value));
-      for (std::size_t k = 0; k < PairCount(kBodies); ++k) bits.push_back(Bits(model.Distance[k]));
       bits.push_back(static_cast<std::uint64_t>(ErrorFlagsRaised()));
       return bits;
     };
-    const std::vector<std::uint64_t> expected = evaluate(LiteralMultiBodyDerivative);
+    const std::vector<std::uint64_t> expected = evaluate(LiteralMultiBodyDerivative, LiteralMultiBodyModel{});
     for (std::int64_t target : VectorTargets()) {
       for (MultiBodyThreading threading : {MultiBodyThreading::kSingle, MultiBodyThreading::kSplit}) {
         const ScopedKernelChoice choice(target, threading, PairQuotientMethod::kOneDivision);
-        EXPECT_EQ(evaluate(MultiBodyDerivative), expected)
+        EXPECT_EQ(evaluate(MultiBodyDerivative, MultiBodyModel{}), expected)
             << VectorTargetName(target) << (threading == MultiBodyThreading::kSplit ? ", two threads" : "")
             << (coincident ? ", two bodies at one place" : "");
       }

@@ -22,7 +22,7 @@
 #include "floating_point_error.h"
 #include "multi_body_threading.h"
 #include "multi_body_model.h"
-#include "pair_table.h"
+#include "pair_order.h"
 #include "scoped_kernel_choice.h"
 #include "vector_target.h"
 
@@ -201,14 +201,16 @@ TEST(TwoThreadRunner, CallsFromTwoThreadsAreServedOneAfterTheOther) {
 }
 
 // One adaptive step and the rule on its own, with every vector target on one
-// thread and split: the split step sums the rule's terms beside its last
-// evaluation, and the split rule calls pow on the helper. Both sides of the
-// threshold, and a step whose last evaluation fails in the helper's half.
+// thread and split: split, the step's last evaluation and the rule's
+// distances are computed on the calling thread and summed on the helper.
+// Both sides of the threshold, and a step whose last evaluation fails in the
+// helper's half.
 struct AdaptiveOutcome {
   std::vector<double> state;
   double step;
   double ruleStep;
   std::string error;
+  std::string ruleError;
 };
 
 AdaptiveOutcome AdaptiveStepAndRule(int n, bool coincidentInTheHelpersHalf) {
@@ -229,11 +231,14 @@ AdaptiveOutcome AdaptiveStepAndRule(int n, bool coincidentInTheHelpersHalf) {
   }
   outcome.state.assign(model.State, model.State + 4 * n);
   outcome.step = model.Step;
-  // The rule again over the table the step recorded (or the sizes' own
-  // distances, after a failed step).
-  for (std::size_t k = 0; k < PairCount(n); ++k) model.Distance[k] = 1.0 + static_cast<double>(k % 97);
+  // The rule again on its own, over the positions the last evaluation
+  // recorded: after the failed step, the coincident pair's zero distance.
   ClearFloatingPointFlags();
-  MultiBodyAutoStep(model);
+  try {
+    MultiBodyAutoStep(model);
+  } catch (const FloatingPointError& error) {
+    outcome.ruleError = error.what();
+  }
   outcome.ruleStep = model.Step;
   return outcome;
 }
@@ -255,6 +260,8 @@ TEST(TwoThreadRunner, AdaptiveStepsOnEveryTargetGiveTheOneThreadResult) {
         }
         EXPECT_EQ(coincident, !single.error.empty());
         EXPECT_EQ(split.error, single.error);
+        EXPECT_EQ(coincident, !single.ruleError.empty());
+        EXPECT_EQ(split.ruleError, single.ruleError);
         EXPECT_TRUE(SameBits(split.state, single.state));
         EXPECT_EQ(std::bit_cast<std::uint64_t>(split.step), std::bit_cast<std::uint64_t>(single.step));
         EXPECT_EQ(std::bit_cast<std::uint64_t>(split.ruleStep), std::bit_cast<std::uint64_t>(single.ruleStep));

@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "multi_body_memory.h"
-#include "pair_table.h"
 
 namespace {
 
@@ -122,14 +120,8 @@ TEST(ViewState, RefusedCountsLeaveTheModelAndTheRecordAsTheyWere) {
     ExpectRefusedAndUnchanged(n);
   }
 
-  // The count the record's bytes alone push past the memory bound. With more
-  // than some 32 GiB of memory, that count's pair table is longer than an
-  // array may be, and the table's length refuses it before memory is counted.
+  // The count the record's bytes alone push past the memory bound.
   const std::int64_t aboveBound = FirstCountAboveTheBoundWithTheView();
-  if (PairCount(static_cast<std::size_t>(aboveBound)) > static_cast<std::size_t>(INT_MAX))
-    GTEST_SKIP() << "the memory bound allows " << aboveBound
-                 << " bodies and more, whose pair table exceeds the largest array length: the record's bytes never "
-                    "decide a count on this machine";
   ASSERT_NO_THROW(CheckBodyCount(aboveBound)) << "the model alone must be accepted, so that only the record's bytes "
                                                  "refuse the count";
   SCOPED_TRACE("the model fits, the record's positions do not");
@@ -159,10 +151,16 @@ TEST(ViewState, AFailedAllocationLeavesTheModelAndTheRecordAsTheyWere) {
 
 // The figure the README gives: 4 N (N - 1) bytes for the pair distances plus
 // 328 bytes per body, the record's two screen positions among them.
-TEST(ViewState, ABodyCountClaimsThePairTableAnd328BytesPerBody) {
-  for (std::int64_t n : {1, 3, 1000, 56'168}) {
-    SCOPED_TRACE(n);
-    EXPECT_EQ(*MultiBodyBytes(n, ViewState::kBytesPerBody), static_cast<std::uint64_t>(4 * n * (n - 1) + 328 * n));
+// 312 bytes per body for the model and its step, 32 for the record, and the
+// ring of distances: 32 768 doubles, or a power of two above 8 (N - 1) + 2048.
+TEST(ViewState, ABodyCountClaims344BytesPerBodyAndTheDistanceRing) {
+  const struct {
+    std::int64_t n;
+    std::uint64_t ringValues;
+  } cases[] = {{1, 32768}, {3, 32768}, {1000, 32768}, {56'168, 524'288}, {10'000'000, 134'217'728}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(*MultiBodyBytes(c.n, ViewState::kBytesPerBody), static_cast<std::uint64_t>(344 * c.n) + 8 * c.ringValues);
   }
 }
 
