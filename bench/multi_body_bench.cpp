@@ -166,8 +166,8 @@ BENCHMARK(MultiBodyDerivative_FourDivisions_OneThread)->Arg(1000)->Arg(4000)->Ar
 BENCHMARK(MultiBodyDerivative_OneDivision_OneThread)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyDerivative_FourDivisions_TwoThreads)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyDerivative_OneDivision_TwoThreads)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyAdvance_Fixed)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyAdvance_Adaptive)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MultiBodyAdvance_Fixed)->Arg(3)->Arg(100)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MultiBodyAdvance_Adaptive)->Arg(3)->Arg(100)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyAutoStepRule_Literal)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyAutoStepRule)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(InOrderSum)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -1,15 +1,21 @@
 #pragma once
 
-#include "auto_step_sum.h"
-
 namespace velmora {
 
-/// The last derivative evaluation of an adaptive step with the adaptive
-/// rule's sum taken over its pair distances as they are computed: the
-/// accelerations as ComputeMultiBodyAccelerations gives them, every pair on
-/// the calling thread, each distance passed through a ring to the sum (on the
-/// helper thread with split, else in the same pass); returns the sum and its
-/// flags, which are the rule's. The flags of the accelerations are raised on
+/// The adaptive rule's sum and the floating-point flags that adding it up
+/// raised: they are the rule's, raised only when the rule runs.
+struct RuleSum {
+  double sum = 0.0;
+  int flags = 0;
+};
+
+/// The last derivative evaluation of an adaptive step and the adaptive rule's
+/// sum over its pair distances: the accelerations as
+/// ComputeMultiBodyAccelerations gives them, every pair on the calling thread;
+/// the sum (SumOfInverseSquaredPairDistances) beside them on the helper
+/// thread with split, which computes the distances again from the positions
+/// as it needs them, or after them on the calling thread. Returns the sum and
+/// its flags, which are kept apart; those of the accelerations are raised on
 /// the calling thread.
 RuleSum ComputeMultiBodyAccelerationsSummingInverseSquares(int n, const double* mass, const double* state,
                                                            double* dydt, bool split);

@@ -88,6 +88,44 @@ HWY_INLINE void InverseSquareParts(D d, V dist, V& x0, V& correction) {
 
 constexpr std::uintptr_t kPrefetchAhead = 2048;  // bytes
 
+// Decides the lanes of raw, the values k, k + 1, ... of a pass: r into
+// out + k, and the positions of the lanes left to pow appended to the list at
+// count; returns the new count. k + 8 must fit 16 bits. Raises no error flag.
+template <class D>
+HWY_INLINE std::size_t DecideLanes(D d, hn::Vec<D> raw, std::size_t k, double* out, std::uint16_t* undecided,
+                                   std::size_t count) {
+  const hn::RebindToSigned<D> di;
+  const hn::RebindToUnsigned<D> du;
+  const std::size_t lanes = hn::Lanes(d);
+  // The bits of a mask byte that stand for lanes: fewer than eight in a
+  // vector of fewer than eight lanes.
+  const unsigned laneBits = lanes < 8 ? (1u << lanes) - 1 : 0xffu;
+  // Compared as unsigned integers from the smallest in range: positive
+  // doubles order like their bits, negative ones and NaNs fall outside, and
+  // no comparison can raise "invalid".
+  const auto fromSmallest = hn::BitCast(du, hn::Sub(hn::BitCast(di, raw), hn::Set(di, kSmallestBits)));
+  const auto inRange = hn::RebindMask(d, hn::Lt(fromSmallest, hn::Set(du, kLargestBits - kSmallestBits + 1)));
+  // Out-of-range lanes compute on 1 so that they raise no flag.
+  const auto dist = hn::IfThenElse(inRange, raw, hn::Set(d, 1.0));
+  hn::Vec<D> x0, correction;
+  InverseSquareParts(d, dist, x0, correction);
+  const auto r = hn::Add(x0, correction);
+  const auto e = hn::Add(hn::Sub(x0, r), correction);
+  const auto mantissa = hn::Set(di, (int64_t{1} << 52) - 1);
+  const auto powerOfTwo = hn::RebindMask(d, hn::Eq(hn::And(hn::BitCast(di, r), mantissa), hn::Zero(di)));
+  const auto decided = hn::AndNot(powerOfTwo, hn::And(inRange, hn::Eq(hn::MulAdd(e, hn::Set(d, kStretch), r), r)));
+  hn::StoreU(r, d, out + k);
+  // The lanes left to pow are listed without a branch: a branch here would
+  // be mispredicted in about one vector in six. StoreMaskBits may write up to
+  // eight bytes whatever the lanes.
+  std::uint8_t undecidedBits[std::max<std::size_t>(8, (hn::MaxLanes(d) + 7) / 8)];
+  hn::StoreMaskBits(d, hn::Not(decided), undecidedBits);
+  for (std::size_t byte = 0; 8 * byte < lanes; ++byte)
+    count = AppendSetBits(static_cast<std::uint8_t>(undecidedBits[byte] & laneBits),
+                          InEachPart(static_cast<std::uint16_t>(k + 8 * byte)), undecided, count);
+  return count;
+}
+
 // The vector pass over n values (DecideInverseSquares in
 // auto_step_inverse_squares.h). With kAdding, addends[0, n) are added to sum
 // one by one in order, in the same loop: the additions form one long chain of
@@ -97,49 +135,17 @@ template <bool kAdding>
 double DecideBlock(const double* in, double* out, std::size_t n, std::uint16_t* undecided,
                    std::size_t& undecidedCount, const double* addends, double sum) {
   const hn::ScalableTag<double> d;
-  const hn::RebindToSigned<decltype(d)> di;
-  const hn::RebindToUnsigned<decltype(d)> du;
   const std::size_t lanes = hn::Lanes(d);
-  // The bits of a mask byte that stand for lanes: fewer than eight in a
-  // vector of fewer than eight lanes.
-  const unsigned laneBits = lanes < 8 ? (1u << lanes) - 1 : 0xffu;
-  // StoreMaskBits may write up to eight bytes whatever the lanes.
-  std::uint8_t undecidedBits[std::max<std::size_t>(8, (hn::MaxLanes(d) + 7) / 8)];
-  const auto one = hn::Set(d, 1.0);
-  const auto mantissa = hn::Set(di, (int64_t{1} << 52) - 1);
   // Local, so that it stays in a register: the list's writes could alias it.
   std::size_t count = 0;
-  std::uint64_t bases = 0;  // InEachPart(k)
   std::size_t k = 0;
   for (; k + lanes <= n; k += lanes) {
     // The distances stream in from memory faster when asked for ahead of use.
     // A prefetch never faults, so the address may lie past the end.
     __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(in + k) + kPrefetchAhead));
-    const auto raw = hn::LoadU(d, in + k);
-    // Compared as unsigned integers from the smallest in range: positive
-    // doubles order like their bits, negative ones and NaNs fall outside, and
-    // no comparison can raise "invalid".
-    const auto fromSmallest = hn::BitCast(du, hn::Sub(hn::BitCast(di, raw), hn::Set(di, kSmallestBits)));
-    const auto inRange = hn::RebindMask(d, hn::Lt(fromSmallest, hn::Set(du, kLargestBits - kSmallestBits + 1)));
-    // Out-of-range lanes compute on 1 so that they raise no flag.
-    const auto dist = hn::IfThenElse(inRange, raw, one);
-    hn::Vec<decltype(d)> x0, correction;
-    InverseSquareParts(d, dist, x0, correction);
-    const auto r = hn::Add(x0, correction);
-    const auto e = hn::Add(hn::Sub(x0, r), correction);
-    const auto powerOfTwo = hn::RebindMask(d, hn::Eq(hn::And(hn::BitCast(di, r), mantissa), hn::Zero(di)));
-    const auto decided =
-        hn::AndNot(powerOfTwo, hn::And(inRange, hn::Eq(hn::MulAdd(e, hn::Set(d, kStretch), r), r)));
-    hn::StoreU(r, d, out + k);
+    count = DecideLanes(d, hn::LoadU(d, in + k), k, out, undecided, count);
     if constexpr (kAdding)
       for (std::size_t lane = 0; lane < lanes; ++lane) sum = sum + addends[k + lane];
-    // The lanes left to pow are listed without a branch: a branch here would
-    // be mispredicted in about one vector in six.
-    hn::StoreMaskBits(d, hn::Not(decided), undecidedBits);
-    for (std::size_t byte = 0; 8 * byte < lanes; ++byte)
-      count = AppendSetBits(static_cast<std::uint8_t>(undecidedBits[byte] & laneBits),
-                            bases + InEachPart(static_cast<std::uint16_t>(8 * byte)), undecided, count);
-    bases += InEachPart(static_cast<std::uint16_t>(lanes));
   }
   for (; k < n; ++k) {
     undecided[count++] = static_cast<std::uint16_t>(k);
@@ -160,6 +166,53 @@ double DecideAddingOnTarget(const double* in, double* out, std::size_t n, std::u
   return DecideBlock<true>(in, out, n, undecided, count, addends, sum);
 }
 
+// The vector pass over the next n pair distances, computed in the same loop
+// from the positions along the rows, from pair (a, b) on (DecidePairDistances
+// in auto_step_inverse_squares.h). Each distance is the pair kernel's
+// sqrt((xb - xa)^2 + (yb - ya)^2); the lanes of a row's end that do not fill
+// a vector are decided one at a time.
+template <bool kAdding>
+double PairDistancesBlock(const PairPositions& p, int& a, int& b, double* distances, double* out, std::size_t n,
+                          std::uint16_t* undecided, std::size_t& undecidedCount, const double* addends,
+                          double sum) {
+  const hn::ScalableTag<double> d;
+  const hn::CappedTag<double, 1> d1;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  std::size_t count = 0;
+  std::size_t k = 0;
+  while (k < n) {
+    const int end = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(p.n), b + (n - k)));
+    const auto xa = hn::Set(d, p.x[a]), ya = hn::Set(d, p.y[a]);
+    for (; b + lanes <= end; b += lanes, k += lanes) {
+      const auto dx = hn::Sub(hn::LoadU(d, p.x + b), xa), dy = hn::Sub(hn::LoadU(d, p.y + b), ya);
+      const auto r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
+      hn::StoreU(r, d, distances + k);
+      count = DecideLanes(d, r, k, out, undecided, count);
+      if constexpr (kAdding)
+        for (int lane = 0; lane < lanes; ++lane) sum = sum + addends[k + lane];
+    }
+    for (; b < end; ++b, ++k) {
+      const double dx = p.x[b] - p.x[a], dy = p.y[b] - p.y[a];
+      distances[k] = std::sqrt(dx * dx + dy * dy);
+      count = DecideLanes(d1, hn::Set(d1, distances[k]), k, out, undecided, count);
+      if constexpr (kAdding) sum = sum + addends[k];
+    }
+    if (b == p.n) {
+      ++a;
+      b = a + 1;
+    }
+  }
+  undecidedCount = count;
+  return sum;
+}
+
+double PairDistancesOnTarget(const PairPositions& p, int& a, int& b, double* distances, double* out,
+                             std::size_t n, std::uint16_t* undecided, std::size_t& count, const double* addends,
+                             double sum) {
+  if (addends == nullptr) return PairDistancesBlock<false>(p, a, b, distances, out, n, undecided, count, nullptr, sum);
+  return PairDistancesBlock<true>(p, a, b, distances, out, n, undecided, count, addends, sum);
+}
+
 }  // namespace velmora::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -167,6 +220,7 @@ HWY_AFTER_NAMESPACE();
 namespace velmora {
 HWY_EXPORT(DecideOnTarget);
 HWY_EXPORT(DecideAddingOnTarget);
+HWY_EXPORT(PairDistancesOnTarget);
 
 std::size_t DecideInverseSquares(const double* d, double* out, std::size_t n, std::uint16_t* undecided) {
   return HWY_DYNAMIC_DISPATCH(DecideOnTarget)(d, out, n, undecided);
@@ -177,11 +231,14 @@ double DecideInverseSquaresAddingInOrder(const double* d, double* out, std::size
   return HWY_DYNAMIC_DISPATCH(DecideAddingOnTarget)(d, out, n, undecided, undecidedCount, addends, sum);
 }
 
+double DecidePairDistances(const PairPositions& positions, int& a, int& b, double* distances, double* out,
+                           std::size_t n, std::uint16_t* undecided, std::size_t& undecidedCount,
+                           const double* addends, double sum) {
+  return HWY_DYNAMIC_DISPATCH(PairDistancesOnTarget)(positions, a, b, distances, out, n, undecided, undecidedCount,
+                                                     addends, sum);
+}
+
 void InverseSquaresAt(const double* d, const std::uint16_t* indices, std::size_t count, double* values) {
-  // The vector pass may have run on another core: the distances, and the
-  // values' lines, are all asked for before the first is needed.
-  for (std::size_t j = 0; j < count; ++j) __builtin_prefetch(d + indices[j]);
-  for (std::size_t j = 0; j < count; j += 8) __builtin_prefetch(values + j, 1);
   for (std::size_t j = 0; j < count; ++j) values[j] = std::pow(d[indices[j]], -2.0);
 }
 }  // namespace velmora

@@ -30,6 +30,25 @@ std::size_t DecideInverseSquares(const double* d, double* out, std::size_t n, st
 double DecideInverseSquaresAddingInOrder(const double* d, double* out, std::size_t n, std::uint16_t* undecided,
                                          std::size_t& undecidedCount, const double* addends, double sum);
 
+/// n bodies at (x[i], y[i]), whose pair distances feed a vector pass.
+struct PairPositions {
+  const double* x;
+  const double* y;
+  int n;
+};
+
+/// The vector pass over the next n <= kMaxVectorPass pair distances of
+/// positions in pair order (pair_order.h), from pair (a, b) on, which it
+/// moves past them: each distance, sqrt((xb - xa)^2 + (yb - ya)^2) with the
+/// pair kernel's operations and bits, into distances[k] (for the pow pass),
+/// computed in the same loop as it is decided. With addends (not null), sum +
+/// addends[0] + ... + addends[n - 1] is added in order in that loop too and
+/// returned. The distances may raise error flags (squares that overflow,
+/// positions not finite), as the derivative over the same positions does.
+double DecidePairDistances(const PairPositions& positions, int& a, int& b, double* distances, double* out,
+                           std::size_t n, std::uint16_t* undecided, std::size_t& undecidedCount,
+                           const double* addends, double sum);
+
 /// The pow pass: values[j] = pow(d[indices[j]], -2.0) for j < count.
 void InverseSquaresAt(const double* d, const std::uint16_t* indices, std::size_t count, double* values);
 

@@ -1,28 +1,12 @@
 #include "auto_step_rule.h"
 
-#include <cstddef>
 #include <vector>
 
 #include "auto_step_sum.h"
 #include "floating_point_error.h"
-#include "pair_distances.h"
 #include "state_layout.h"
 
 namespace velmora {
-
-namespace {
-
-// The recorded positions by component, so that lanes load them directly.
-struct PositionColumns {
-  std::vector<double> x, y;
-
-  static void WriteDistances(void* self, DistanceRing& ring) {
-    const auto& columns = *static_cast<PositionColumns*>(self);
-    WritePairDistances(columns.x.data(), columns.y.data(), static_cast<int>(columns.x.size()), ring);
-  }
-};
-
-}  // namespace
 
 void SetStepFromSum(MultiBodyModel& model, double sum) {
   const double step = model.StepCoef / sum;
@@ -30,19 +14,15 @@ void SetStepFromSum(MultiBodyModel& model, double sum) {
   model.Step = step;
 }
 
-void SetStepFromPositions(MultiBodyModel& model, bool split) {
+void SetStepFromPositions(MultiBodyModel& model) {
+  // By component, so that lanes load them directly.
   const int n = model.Count;
-  PositionColumns columns{std::vector<double>(n), std::vector<double>(n)};
+  std::vector<double> x(n), y(n);
   for (int i = 0; i < n; ++i) {
-    columns.x[i] = model.EvaluatedPositions[PositionIndex(i)];
-    columns.y[i] = model.EvaluatedPositions[PositionIndex(i) + 1];
+    x[i] = model.EvaluatedPositions[PositionIndex(i)];
+    y[i] = model.EvaluatedPositions[PositionIndex(i) + 1];
   }
-  const int raisedBefore = TakeFloatingPointFlags();
-  const RuleSum rule =
-      SumOfInverseSquaresAsWritten(static_cast<std::size_t>(n), split, PositionColumns::WriteDistances, &columns);
-  ClearFloatingPointFlags();
-  RaiseFloatingPointFlags(raisedBefore | rule.flags);
-  SetStepFromSum(model, rule.sum);
+  SetStepFromSum(model, SumOfInverseSquaredPairDistances(x.data(), y.data(), n));
 }
 
 }  // namespace velmora

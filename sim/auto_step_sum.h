@@ -2,29 +2,24 @@
 
 #include <cstddef>
 
-#include "distance_ring.h"
-
 namespace velmora {
 
-/// The adaptive rule's sum and the floating-point flags that adding it up
-/// raised: they are the rule's, raised only when the rule runs.
-struct RuleSum {
-  double sum = 0.0;
-  int flags = 0;
-};
+/// Writes the next count values of the sequence to be summed into out.
+using DistanceSource = void (*)(void* context, std::size_t count, double* out);
 
-/// Writes the N (N - 1) / 2 pair distances of N bodies into ring, in pair
-/// order, each run of rows published once written.
-using PairDistanceWriter = void (*)(void* context, DistanceRing& ring);
+/// 0 + pow(d[0], -2) + pow(d[1], -2) + ... + pow(d[n-1], -2) over the n values
+/// next(context, ...) gives a chunk at a time, added one term at a time from
+/// left to right, with the bits and the flags of exactly that loop, on the
+/// calling thread. The terms are decided exactly in vector lanes, in the same
+/// loop as earlier terms are added, with pow only for the few left undecided
+/// (auto_step_inverse_squares.h); each chunk passes through the first-level
+/// cache and nothing of n is stored.
+double SumOfInverseSquares(std::size_t n, DistanceSource next, void* context);
 
-/// 0 + pow(d[0], -2) + pow(d[1], -2) + ... over the distances
-/// write(context, ring) writes on the calling thread, added one term at a
-/// time from left to right, with the bits and the flags of exactly that loop.
-/// With split the helper thread adds them up as they are written; otherwise
-/// the calling thread does, whenever the ring is full and once at the end.
-/// The flags that write raises stay raised on the calling thread; the sum's
-/// are returned, not raised. The terms are decided exactly in vector lanes
-/// with pow only for the few left undecided (auto_step_inverse_squares.h).
-RuleSum SumOfInverseSquaresAsWritten(std::size_t n, bool split, PairDistanceWriter write, void* context);
+/// The same sum over the pair distances of the n bodies at (x[i], y[i]), in
+/// pair order (pair_order.h), computed here as they are needed. Only the
+/// flags of the sum are raised: those of computing the distances are the
+/// derivative's, which computed the same values and has reported them.
+double SumOfInverseSquaredPairDistances(const double* x, const double* y, int n);
 
 }  // namespace velmora

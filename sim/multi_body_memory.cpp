@@ -9,8 +9,6 @@
 #include <limits>
 #include <string>
 
-#include "distance_ring.h"
-
 namespace velmora {
 
 namespace {
@@ -34,15 +32,9 @@ std::optional<std::uint64_t> MultiBodyBytes(std::int64_t n, std::uint64_t bytesP
   // work vectors and the derivative's work values, per body.
   constexpr std::uint64_t kSimulationPerBody = sizeof(double) + 2 * sizeof(double) + 3 * 4 * sizeof(double) +
                                                5 * 4 * sizeof(double) + 4 * sizeof(double);
-  // The ring that takes the distances of an adaptive step's last evaluation
-  // to the rule's sum grows with the longest rows, at most 8 (N - 1) + 2048
-  // values rounded up to a power of two; beyond 2^60 bodies it is not
-  // computed, as nothing of that size could be allocated.
-  if (count > (std::uint64_t{1} << 60)) return std::nullopt;
-  const std::uint64_t ring = DistanceRing::Capacity(count) * sizeof(double);
-  std::uint64_t perBody = 0, linear = 0, total = 0;
+  std::uint64_t perBody = 0, total = 0;
   if (__builtin_add_overflow(kSimulationPerBody, bytesPerBodyAbove, &perBody) ||
-      __builtin_mul_overflow(count, perBody, &linear) || __builtin_add_overflow(linear, ring, &total))
+      __builtin_mul_overflow(count, perBody, &total))
     return std::nullopt;
   return total;
 }

@@ -108,7 +108,7 @@ void Derivative(const MultiBodyModel& model, const double* y, double* dydt, Acce
 
 // The record Advance passes through the Runge-Kutta step: the derivative
 // counts its calls and, in the fourth when asked to, takes the rule's sum
-// over the distances as it computes them; the sum and its flags wait here for
+// over its distances beside the pairs; the sum and its flags wait here for
 // the rule, which applies them only if the step gets that far.
 struct StepEvaluations {
   MultiBodyModel& model;
@@ -134,7 +134,7 @@ void StepDerivative(void* record, double /*t*/, const double* y, double* dydt) {
 }  // namespace
 
 // Whether the work is split over two threads is decided here alone, once per
-// derivative, rule or step, and passed down to the code that splits it.
+// derivative or step, and passed down to the code that splits it.
 
 void MultiBodyDerivative(void* record, double /*t*/, const double* y, double* dydt) {
   const auto& model = *static_cast<MultiBodyModel*>(record);
@@ -142,7 +142,7 @@ void MultiBodyDerivative(void* record, double /*t*/, const double* y, double* dy
   Derivative(model, y, dydt, [&](int n) { ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, split); });
 }
 
-void MultiBodyAutoStep(MultiBodyModel& model) { SetStepFromPositions(model, SplitMultiBodyWork(model.Count)); }
+void MultiBodyAutoStep(MultiBodyModel& model) { SetStepFromPositions(model); }
 
 void Advance(MultiBodyModel& model) {
   StepEvaluations evaluations{model, model.AutoStep != 0 ? 4 : 0, SplitMultiBodyWork(model.Count)};

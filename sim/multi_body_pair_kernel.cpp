@@ -18,8 +18,6 @@
 #include "one_division_body_range.h"
 #include "pair_quotient_method.h"
 #include "pair_quotient_method_timing.h"
-#include "pair_order.h"
-#include "distance_ring-inl.h"
 #include "shared_divisor_quotients-inl.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -28,16 +26,15 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // Pair (a, b), a < b, in scalar code, for the pairs at the end of a run that
 // do not fill a vector: its difference xb - xa, yb - ya and the cube of its
-// distance, which goes into the ring when `record` and the work has one.
+// distance.
 struct ScalarGeometry {
   double dx, dy, cube;
 };
 
-ScalarGeometry PairGeometry(const MultiBodyPairWork& w, int a, int b, bool record) {
+ScalarGeometry PairGeometry(const MultiBodyPairWork& w, int a, int b) {
   const double dx = w.x[b] - w.x[a];
   const double dy = w.y[b] - w.y[a];
   const double r = std::sqrt(dx * dx + dy * dy);
-  if (record && w.ring != nullptr) w.ring->Put(PairIndex(w.count, a, b), r);
   return {dx, dy, r * r * r};
 }
 
@@ -49,7 +46,7 @@ void SubtractTerm(const MultiBodyPairWork& w, int a, int b, const ScalarGeometry
 
 // Both bodies of pair (a, b) take its terms; a's sums are sumX, sumY.
 void ScalarPair(const MultiBodyPairWork& w, int a, int b, double& sumX, double& sumY) {
-  const ScalarGeometry g = PairGeometry(w, a, b, true);
+  const ScalarGeometry g = PairGeometry(w, a, b);
   SubtractTerm(w, a, b, g);
   sumX = w.mass[b] * g.dx / g.cube + sumX;
   sumY = w.mass[b] * g.dy / g.cube + sumY;
@@ -102,7 +99,6 @@ void RowGroup(const MultiBodyPairWork& w, int a, int begin, int end) {
     for (int k = 0; k < kRows; ++k) {
       const auto dx = hn::Sub(xb, hn::Set(d, w.x[a + k])), dy = hn::Sub(yb, hn::Set(d, w.y[a + k]));
       const auto r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
-      if (w.ring != nullptr) StoreInRing(d, r, *w.ring, PairIndex(w.count, a + k, b));
       const auto cube = hn::Mul(hn::Mul(r, r), r);
       const auto ma = hn::Set(d, w.mass[a + k]);
       // The terms bodies b take from row a + k, then those row a + k takes.
@@ -139,29 +135,13 @@ void OneRow(const MultiBodyPairWork& w, int a, int begin, int end) {
 // over the bodies after it.
 template <bool kOneDivision>
 void Triangle(const MultiBodyPairWork& w, int lo, int hi) {
-  // With a ring (all bodies in one triangle), each group writes whole rows of
-  // the pair order: it waits for room for them first and publishes them once
-  // written. (The reader waits for the last of them, so nothing here may end
-  // the loop early.)
-  static_assert(kRows <= DistanceRing::kMaxRowsAtOnce);
-  const auto awaitRoomForRowsBefore = [&](int row) {
-    if (w.ring != nullptr) w.ring->AwaitRoomFor(RowStart(w.count, row));
-  };
-  const auto publishRowsBefore = [&](int row) {
-    if (w.ring != nullptr) w.ring->Publish(RowStart(w.count, row));
-  };
   int a = lo;
   for (; a + kRows < hi; a += kRows) {
-    awaitRoomForRowsBefore(a + kRows);
     for (int i = 0; i < kRows; ++i)
       for (int j = i + 1; j < kRows; ++j) ScalarPair(w, a + i, a + j, w.ax[a + i], w.ay[a + i]);
     RowGroup<kOneDivision>(w, a, a + kRows, hi);
-    publishRowsBefore(a + kRows);
   }
-  // At most kRows rows are left.
-  awaitRoomForRowsBefore(hi);
   for (; a + 1 < hi; ++a) OneRow(w, a, a + 1, hi);
-  publishRowsBefore(hi);
 }
 
 // The pairs (a, b), a < split <= b, as bodies a see them: a in vector lanes,
@@ -190,7 +170,7 @@ void SplitPairsForRows(const MultiBodyPairWork& w, int split) {
   }
   for (; a < split; ++a) {
     for (int b = split; b < n; ++b) {
-      const ScalarGeometry g = PairGeometry(w, a, b, false);
+      const ScalarGeometry g = PairGeometry(w, a, b);
       w.ax[a] = w.mass[b] * g.dx / g.cube + w.ax[a];
       w.ay[a] = w.mass[b] * g.dy / g.cube + w.ay[a];
     }
@@ -222,7 +202,7 @@ void SplitPairsForColumns(const MultiBodyPairWork& w, int split) {
     hn::StoreU(sumY, d, w.ay + b);
   }
   for (; b < n; ++b)
-    for (int a = 0; a < split; ++a) SubtractTerm(w, a, b, PairGeometry(w, a, b, false));
+    for (int a = 0; a < split; ++a) SubtractTerm(w, a, b, PairGeometry(w, a, b));
 }
 
 // Part 0 owns the bodies below the split, part 1 the others; each part

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "distance_ring.h"
 #include "pair_quotient_method.h"
 
 namespace velmora {
@@ -29,9 +28,6 @@ struct MultiBodyPairWork {
   double* ax;         // N accelerations, x: 0 on entry
   double* ay;         // N accelerations, y: 0 on entry
   int split;          // part 0 owns the bodies below it, part 1 the others
-  // nullptr, or where the whole work (split = N) writes every pair distance,
-  // in pair order (pair_order.h), publishing each group of rows once written.
-  DistanceRing* ring;
 };
 
 /// Runs part 0 or 1 of the work with the widest instruction set this

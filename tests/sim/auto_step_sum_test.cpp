@@ -22,7 +22,6 @@
 
 #include "floating_point_error.h"
 #include "multi_body_threading.h"
-#include "pair_order.h"
 #include "scoped_kernel_choice.h"
 #include "vector_target.h"
 
@@ -36,51 +35,37 @@ double LiteralSum(const std::vector<double>& d) {
   return sum;
 }
 
-// Writes given distances into the ring as the pair kernel does: in runs of at
-// most four rows of n bodies, room awaited before each and each published,
-// with a pause after every `pauseEvery` runs to make the writer the slow side.
-struct ArrayWriter {
+// Gives given distances a chunk at a time, pausing after every `pauseEvery`
+// chunks to make the summing thread the slow one.
+struct ArraySource {
   const std::vector<double>& values;
-  std::size_t run;
   std::size_t pauseEvery = 0;
-  int extraFlags = 0;  // raised by the writer, which must keep them
+  std::size_t given = 0, chunks = 0;
 
-  static void Write(void* self, DistanceRing& ring) {
-    auto& writer = *static_cast<ArrayWriter*>(self);
-    std::size_t runs = 0;
-    for (std::size_t start = 0; start < writer.values.size(); start += writer.run) {
-      const std::size_t end = std::min(start + writer.run, writer.values.size());
-      ring.AwaitRoomFor(end);
-      for (std::size_t k = start; k < end; ++k) ring.Put(k, writer.values[k]);
-      ring.Publish(end);
-      if (writer.pauseEvery != 0 && ++runs % writer.pauseEvery == 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    RaiseFloatingPointFlags(writer.extraFlags);
+  static void Next(void* self, std::size_t count, double* out) {
+    auto& source = *static_cast<ArraySource*>(self);
+    std::copy_n(source.values.begin() + static_cast<std::ptrdiff_t>(source.given), count, out);
+    source.given += count;
+    if (source.pauseEvery != 0 && ++source.chunks % source.pauseEvery == 0)
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
 };
 
-RuleSum SumAsWritten(int bodies, const std::vector<double>& d, bool split, ArrayWriter writer) {
-  EXPECT_EQ(d.size(), PairCount(bodies));
-  return SumOfInverseSquaresAsWritten(static_cast<std::size_t>(bodies), split, ArrayWriter::Write, &writer);
-}
-
-RuleSum SumAsWritten(int bodies, const std::vector<double>& d, bool split) {
-  return SumAsWritten(bodies, d, split, {d, 4 * static_cast<std::size_t>(bodies - 1)});
+double Sum(const std::vector<double>& d, std::size_t pauseEvery = 0) {
+  ArraySource source{d, pauseEvery};
+  const double sum = SumOfInverseSquares(d.size(), ArraySource::Next, &source);
+  EXPECT_EQ(source.given, d.size());
+  return sum;
 }
 
 // The sum goes strictly left to right: after a first term of 1, each term of
 // 2^-54 is less than half an ulp and vanishes, so the sum stays 1; any
 // regrouping (per chunk, per thread, pairwise) would add the small terms up
 // first and end above 1.
-TEST(SumOfInverseSquares, AddsInOrderOnOneAndTwoThreads) {
-  constexpr int kBodies = 317;  // 50 086 pairs
-  std::vector<double> d(PairCount(kBodies), 0x1p27);
+TEST(SumOfInverseSquares, AddsInOrder) {
+  std::vector<double> d(50'000, 0x1p27);
   d[0] = 1.0;
-  for (bool split : {false, true}) {
-    SCOPED_TRACE(split ? "two threads" : "one thread");
-    EXPECT_EQ(SumAsWritten(kBodies, d, split).sum, 1.0);
-  }
+  EXPECT_EQ(Sum(d), 1.0);
 }
 
 // Regrouping is not all: two neighbouring terms swapped must show too. Two
@@ -101,8 +86,7 @@ TEST(SumOfInverseSquares, AddsNeighboursInOrderAcrossChunksAndLanes) {
   constexpr double kSpacing = 0x1p-51;  // of the doubles in [2, 4)
   const double tieDistance = 0x1p26;                   // pow(d, -2) = u/2
   const double oddDistance = std::sqrt(0x1p51 / 3.0);  // pow(d, -2) about 3u
-  constexpr int kBodies = 158;
-  constexpr std::size_t kCount = PairCount(kBodies);  // 6 chunks of 2048 and 115
+  constexpr std::size_t kCount = 6 * 2048 + 19;
   for (std::size_t phase = 0; phase < 3; ++phase) {
     std::vector<double> d(kCount, std::numeric_limits<double>::infinity());
     d[0] = d[1] = 1.0;
@@ -116,57 +100,54 @@ TEST(SumOfInverseSquares, AddsNeighboursInOrderAcrossChunksAndLanes) {
     for (std::int64_t target : VectorTargets()) {
       SCOPED_TRACE(std::string(VectorTargetName(target)) + ", phase " + std::to_string(phase));
       const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
-      for (bool split : {false, true}) {
-        const double sum = SumAsWritten(kBodies, d, split).sum;
-        EXPECT_EQ(sum, literal) << (split ? "two threads" : "one thread") << ": " << std::hexfloat << sum
-                                << " against " << literal;
-      }
+      const double sum = Sum(d);
+      EXPECT_EQ(sum, literal) << std::hexfloat << sum << " against " << literal;
     }
   }
 }
 
-// Half a million distances through a ring of 32 768 go round it fifteen
-// times; a writer that pauses makes the sum wait for values, one that only
-// copies makes the writer wait for room. Either way, the literal bits.
-TEST(SumOfInverseSquares, GivesTheLiteralBitsWhicheverSideWaits) {
-  constexpr int kBodies = 1000;
-  ASSERT_EQ(DistanceRing::Capacity(kBodies), 32768u);
+// The pair distances, computed as the sum needs them, are the literal ones:
+// scattered bodies over many chunks and rows, every lane edge of a row's end
+// among a few bodies, and a lone pair. Also when the sum is slowed down.
+TEST(SumOfInverseSquaredPairDistances, SumsTheLiteralDistancesInPairOrder) {
   std::mt19937_64 random(11);
-  std::uniform_real_distribution<double> distance(0.01, 30.0);
-  std::vector<double> d(PairCount(kBodies));
-  for (double& value : d) value = distance(random);
-  const double literal = LiteralSum(d);
-  const std::size_t longestRun = 4 * (kBodies - 1);
-  const struct {
-    const char* how;
-    std::size_t run, pauseEvery;
-  } writers[] = {
-      {"slow writer, longest runs", longestRun, 4},
-      {"slow writer, short runs", 7, 64},
-      {"fast writer, longest runs", longestRun, 0},
-      {"fast writer, one value a run", 1, 0},
-  };
-  for (const auto& w : writers) {
-    for (bool split : {false, true}) {
-      SCOPED_TRACE(std::string(w.how) + (split ? ", two threads" : ", one thread"));
-      EXPECT_EQ(SumAsWritten(kBodies, d, split, {d, w.run, w.pauseEvery}).sum, literal);
+  std::uniform_real_distribution<double> coordinate(-10.0, 10.0);
+  for (int n : {2, 3, 9, 17, 33, 1000}) {
+    std::vector<double> x(n), y(n), d;
+    for (int i = 0; i < n; ++i) x[i] = coordinate(random), y[i] = coordinate(random);
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j)
+        d.push_back(std::sqrt((x[j] - x[i]) * (x[j] - x[i]) + (y[j] - y[i]) * (y[j] - y[i])));
+    const double literal = LiteralSum(d);
+    for (std::int64_t target : VectorTargets()) {
+      SCOPED_TRACE(std::string(VectorTargetName(target)) + ", N = " + std::to_string(n));
+      const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
+      EXPECT_EQ(SumOfInverseSquaredPairDistances(x.data(), y.data(), n), literal);
     }
+    EXPECT_EQ(Sum(d, 3), literal) << "slowed down";
   }
 }
 
-// The sum's flags are the rule's: returned, not raised, while the writer's
-// stay raised on the calling thread, where the derivative tests them.
-TEST(SumOfInverseSquares, KeepsItsFlagsApartFromTheWritersFlags) {
-  constexpr int kBodies = 300;
-  std::vector<double> d(PairCount(kBodies), 2.0);
-  d[40'000] = 0.0;  // pow(0, -2): +inf and "division by zero"
-  for (bool split : {false, true}) {
-    SCOPED_TRACE(split ? "two threads" : "one thread");
+// The distances' own flags belong to the derivative, which computed them
+// first: only the sum's are raised. Positions 2^600 apart overflow the
+// squares (+inf distances, whose terms are 0); a pair at one place gives the
+// sum's own pole, pow(0, -2).
+TEST(SumOfInverseSquaredPairDistances, RaisesTheSumsFlagsAlone) {
+  const struct {
+    const char* what;
+    std::vector<double> x, y;
+    int flags;
+    double sum;
+  } cases[] = {
+      {"squares overflow", {0.0, 0x1p600, 1.0}, {0.0, 0.0, 0.0}, 0, 1.0},
+      {"two at one place", {0.0, 0.0, 2.0}, {0.0, 0.0, 0.0}, FE_DIVBYZERO, std::numeric_limits<double>::infinity()},
+      {"both", {0.0, 0.0, 0x1p600}, {0.0, 0.0, 0.0}, FE_DIVBYZERO, std::numeric_limits<double>::infinity()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     ClearFloatingPointFlags();
-    const RuleSum rule = SumAsWritten(kBodies, d, split, {d, 4 * (kBodies - 1), 0, FE_OVERFLOW});
-    EXPECT_EQ(rule.sum, std::numeric_limits<double>::infinity());
-    EXPECT_EQ(rule.flags & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), FE_DIVBYZERO);
-    EXPECT_EQ(ErrorFlagsRaised(), FE_OVERFLOW);
+    EXPECT_EQ(SumOfInverseSquaredPairDistances(c.x.data(), c.y.data(), 3), c.sum);
+    EXPECT_EQ(ErrorFlagsRaised(), c.flags);
   }
 }
 

@@ -104,12 +104,12 @@ TEST(MultiBodyBodyCount, TheBoundSeparatesAcceptedFromRefusedCounts) {
   EXPECT_THROW(CheckBodyCount(aboveBound), BodyCountRefused);
   EXPECT_THROW(CheckBodyCount(std::int64_t{1} << 40), BodyCountRefused);
   // Half of the machine at most, for what is allocated: 312 bytes per body
-  // and the distance ring, 32 768 doubles up to 3 840 bodies and 2^23 at a
-  // million; nothing of N^2.
+  // (the mass, the recorded positions, three states, the step's five work
+  // vectors and the derivative's columns); nothing of N^2.
   EXPECT_GT(MultiBodyMemoryBound(), 0u);
-  EXPECT_EQ(*MultiBodyBytes(1000), 1000u * 312 + 32768 * 8);
-  EXPECT_EQ(*MultiBodyBytes(1'000'000), 1'000'000u * 312 + (std::uint64_t{1} << 23) * 8);
-  EXPECT_FALSE(MultiBodyBytes(std::int64_t{1} << 61).has_value());
+  EXPECT_EQ(*MultiBodyBytes(1000), 312'000u);
+  EXPECT_EQ(*MultiBodyBytes(1'000'000), 312'000'000u);
+  EXPECT_FALSE(MultiBodyBytes(std::int64_t{1} << 59).has_value());
   // What the layers above the model keep per body is claimed with it.
   EXPECT_EQ(*MultiBodyBytes(1000, 32), *MultiBodyBytes(1000) + 32'000u);
   EXPECT_THROW(CheckBodyCount(1, MultiBodyMemoryBound()), BodyCountRefused);

@@ -151,16 +151,12 @@ TEST(ViewState, AFailedAllocationLeavesTheModelAndTheRecordAsTheyWere) {
 
 // The figure the README gives: 4 N (N - 1) bytes for the pair distances plus
 // 328 bytes per body, the record's two screen positions among them.
-// 312 bytes per body for the model and its step, 32 for the record, and the
-// ring of distances: 32 768 doubles, or a power of two above 8 (N - 1) + 2048.
-TEST(ViewState, ABodyCountClaims344BytesPerBodyAndTheDistanceRing) {
-  const struct {
-    std::int64_t n;
-    std::uint64_t ringValues;
-  } cases[] = {{1, 32768}, {3, 32768}, {1000, 32768}, {56'168, 524'288}, {10'000'000, 134'217'728}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.n);
-    EXPECT_EQ(*MultiBodyBytes(c.n, ViewState::kBytesPerBody), static_cast<std::uint64_t>(344 * c.n) + 8 * c.ringValues);
+// 312 bytes per body for the model and its step and 32 for the record:
+// 344, and nothing that grows as N^2.
+TEST(ViewState, ABodyCountClaims344BytesPerBody) {
+  for (std::int64_t n : {1, 3, 1000, 56'168, 10'000'000}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(*MultiBodyBytes(n, ViewState::kBytesPerBody), static_cast<std::uint64_t>(344 * n));
   }
 }
 
