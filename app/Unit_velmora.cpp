@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "event_guard.h"
@@ -15,6 +16,13 @@
 TForm_Velmora* Form_Velmora = nullptr;
 
 namespace {
+
+// What a body's entry in the selector costs: some 290 bytes in the combo
+// box's model and 60 in the list it is built from, which exist side by side
+// while the selector is rebuilt (measured with Qt 6.4 on x86-64). Counted with
+// the model's memory, so that an accepted count also leaves room for its
+// selector.
+constexpr std::uint64_t kSelectorBytesPerBody = 352;
 
 using Handler = void (TForm_Velmora::*)(QObject* Sender);
 
@@ -247,7 +255,7 @@ void TForm_Velmora::Edit_MBPNumberReturnPressed(QObject* Sender) {
     return;
   }
   // Everything that can be refused is settled before anything changes.
-  velmora::CheckBodyCount(n, velmora::ViewState::kBytesPerBody);
+  velmora::CheckBodyCount(n, velmora::ViewState::kBytesPerBody + kSelectorBytesPerBody);
   QStringList entries;
   entries.reserve(n + 1);
   for (std::int32_t k = 1; k <= n; ++k) entries.append(QStringLiteral("body #%1").arg(k));

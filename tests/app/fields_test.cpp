@@ -154,13 +154,18 @@ TEST_F(FormTest, AHugeCountIsRefusedWithNothingChanged) {
   }
 }
 
+// 100 000 bodies have 5 x 10^9 pairs, more than a 32-bit table of their
+// distances could hold: no such table exists, and the count takes 70 MB.
 TEST_F(FormTest, ALargeCountThatFitsWorks) {
   TForm_Velmora& f = *form;
-  Type(f.Edit_MBPNumber, "20000");
-  EXPECT_EQ(f.MultiBodyModel.Count, 20000);
-  EXPECT_EQ(f.ComboBox_MBPBodyi->count(), 20001);
-  EXPECT_EQ(f.ComboBox_MBPBodyi->itemText(20000), "body #*");
-  EXPECT_TRUE(errors.empty());
+  for (int n : {20000, 100000}) {
+    SCOPED_TRACE(n);
+    Type(f.Edit_MBPNumber, QString::number(n));
+    EXPECT_EQ(f.MultiBodyModel.Count, n);
+    EXPECT_EQ(f.ComboBox_MBPBodyi->count(), n + 1);
+    EXPECT_EQ(f.ComboBox_MBPBodyi->itemText(n), "body #*");
+    EXPECT_TRUE(errors.empty());
+  }
 }
 
 TEST_F(FormTest, AllBodiesTakeACommitForBodyStar) {
