@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <thread>
 
 namespace velmora {
 
@@ -13,17 +12,6 @@ inline void CpuRelax() {
 #elif defined(__aarch64__)
   asm volatile("yield");
 #endif
-}
-
-/// Waits until done() holds. The other thread usually gets there within
-/// microseconds, so a short spin comes first; after that the waiting thread
-/// yields, because on a busy machine the thread it waits for may need its core.
-template <class Done>
-void SpinUntil(Done done) {
-  for (int spins = 0; !done(); ++spins) {
-    CpuRelax();
-    if (spins >= 1000) std::this_thread::yield();
-  }
 }
 
 /// Spins for at most `limit` until done() holds; returns whether it does.

@@ -10,7 +10,6 @@
 #include "advance.h"
 #include "floating_point_error.h"
 #include "literal_multi_body.h"
-#include "pair_order.h"
 #include "state_layout.h"
 
 namespace velmora {

@@ -29,7 +29,6 @@
 #include "multi_body_threading.h"
 #include "one_division_body_range.h"
 #include "pair_quotient_method.h"
-#include "pair_order.h"
 #include "random_batches.h"
 #include "runge_kutta.h"
 #include "scoped_kernel_choice.h"

@@ -22,7 +22,6 @@
 #include "floating_point_error.h"
 #include "multi_body_threading.h"
 #include "multi_body_model.h"
-#include "pair_order.h"
 #include "scoped_kernel_choice.h"
 #include "vector_target.h"
 
