@@ -2,9 +2,10 @@
 
 namespace velmora {
 
-/// Whether multi-body work (the pairs of a derivative, the adaptive rule's
-/// sum) is split between the calling thread and the helper thread: kAuto
-/// splits from kMultiBodySplitThreshold bodies on.
+/// Whether multi-body work (the pairs of a derivative; in an adaptive step's
+/// last evaluation, the pairs and the rule's sum) is split between the calling
+/// thread and the helper thread: kAuto splits from kMultiBodySplitThreshold
+/// bodies on.
 enum class MultiBodyThreading { kAuto, kSingle, kSplit };
 
 /// Below this count the helper thread's hand-over costs more than it saves on
@@ -18,7 +19,7 @@ inline constexpr int kMultiBodySplitThreshold = 384;
 void ForceMultiBodyThreading(MultiBodyThreading threading);
 
 /// Whether work over count bodies is split over two threads. The multi-body
-/// model alone asks, once per derivative, rule or step, and passes the answer
+/// model alone asks, once per derivative or step, and passes the answer
 /// down, so that one step never mixes the two.
 bool SplitMultiBodyWork(int count);
 

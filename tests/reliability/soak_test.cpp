@@ -27,7 +27,7 @@ constexpr auto kRun = std::chrono::seconds(30);
 constexpr auto kWarmUp = std::chrono::seconds(6);
 constexpr auto kBetweenActions = std::chrono::milliseconds(300);
 // Growth allowed after the warm-up: the allocator keeps some freed blocks of
-// the pictures and pair tables that come and go; a leak of one picture or one
+// the pictures and model arrays that come and go; a leak of one picture or one
 // state per action would pass this within seconds.
 constexpr std::int64_t kGrowthMarginKiB = 4 * 1024;
 
