@@ -23,10 +23,12 @@ double AddInOrder(double sum, const double* terms, std::size_t n) {
   return sum;
 }
 
-// One chunk's distances, the terms the vector pass decided, the list of those
-// it left to pow, and pow's values for them.
+// One chunk's distances (in its own buffer, or where they were given), the
+// terms the vector pass decided, the list of those it left to pow, and pow's
+// values for them.
 struct Slot {
-  std::array<double, kChunk> distances;
+  std::array<double, kChunk> buffer;
+  const double* distances;
   std::array<double, kChunk> terms;
   std::array<std::uint16_t, UndecidedRoom(kChunk)> indices;  // of the terms left to pow
   std::size_t count;                                        // how many
@@ -37,9 +39,9 @@ struct Slot {
 // chunk c + kAhead runs in the same loop as the additions of chunk c, where
 // beside the additions' latency it costs little, and the pow pass for the
 // terms it left undecided follows at once. prepare(slot, n, addends, sum)
-// fills a slot's distances, terms, indices and count for the next n values
-// and returns sum + addends[0] + ... + addends[n - 1] added in order (sum
-// itself when addends is null).
+// sets a slot's distances and fills its terms, indices and count for the next
+// n values, and returns sum + addends[0] + ... + addends[n - 1] added in
+// order (sum itself when addends is null).
 template <class Prepare>
 double ChunkedSum(std::size_t n, Prepare prepare) {
   const std::size_t chunks = (n + kChunk - 1) / kChunk;
@@ -52,7 +54,7 @@ double ChunkedSum(std::size_t n, Prepare prepare) {
   std::array<Slot, kSlots> slots;
   const auto slotOf = [&](std::size_t chunk) -> Slot& { return slots[chunk % kSlots]; };
   const auto powPass = [](Slot& slot) {
-    InverseSquaresAt(slot.distances.data(), slot.indices.data(), slot.count, slot.values.data());
+    InverseSquaresAt(slot.distances, slot.indices.data(), slot.count, slot.values.data());
   };
   for (std::size_t chunk = 0; chunk < std::min(kAhead, chunks); ++chunk) {
     prepare(slotOf(chunk), length(chunk), nullptr, 0.0);
@@ -82,17 +84,32 @@ bool DistancesRaiseNoError(const double* x, const double* y, int n) {
   return std::all_of(x, x + n, small) && std::all_of(y, y + n, small);
 }
 
+// The vector pass over distances at hand.
+double DecideAt(Slot& slot, const double* distances, std::size_t count, const double* addends, double sum) {
+  slot.distances = distances;
+  if (addends == nullptr) {
+    slot.count = DecideInverseSquares(distances, slot.terms.data(), count, slot.indices.data());
+    return sum;
+  }
+  return DecideInverseSquaresAddingInOrder(distances, slot.terms.data(), count, slot.indices.data(), slot.count,
+                                           addends, sum);
+}
+
 }  // namespace
 
 double SumOfInverseSquares(std::size_t n, DistanceSource next, void* context) {
   return ChunkedSum(n, [&](Slot& slot, std::size_t count, const double* addends, double sum) {
-    next(context, count, slot.distances.data());
-    if (addends == nullptr) {
-      slot.count = DecideInverseSquares(slot.distances.data(), slot.terms.data(), count, slot.indices.data());
-      return sum;
-    }
-    return DecideInverseSquaresAddingInOrder(slot.distances.data(), slot.terms.data(), count, slot.indices.data(),
-                                             slot.count, addends, sum);
+    next(context, count, slot.buffer.data());
+    return DecideAt(slot, slot.buffer.data(), count, addends, sum);
+  });
+}
+
+double SumOfInverseSquaresOf(const double* d, std::size_t n) {
+  std::size_t first = 0;
+  return ChunkedSum(n, [&](Slot& slot, std::size_t count, const double* addends, double sum) {
+    sum = DecideAt(slot, d + first, count, addends, sum);
+    first += count;
+    return sum;
   });
 }
 
@@ -101,8 +118,9 @@ double SumOfInverseSquaredPairDistances(const double* x, const double* y, int n)
   int a = 0, b = 1;  // the next pair
   const std::size_t pairs = PairCount(static_cast<std::size_t>(n));
   const auto decide = [&](Slot& slot, std::size_t count, const double* addends, double sum) {
-    return DecidePairDistances(positions, a, b, slot.distances.data(), slot.terms.data(), count,
-                               slot.indices.data(), slot.count, addends, sum);
+    slot.distances = slot.buffer.data();
+    return DecidePairDistances(positions, a, b, slot.buffer.data(), slot.terms.data(), count, slot.indices.data(),
+                               slot.count, addends, sum);
   };
   if (DistancesRaiseNoError(x, y, n)) return ChunkedSum(pairs, decide);
   // The distances' own flags are dropped chunk by chunk, and the sum's

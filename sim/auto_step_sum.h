@@ -16,6 +16,9 @@ using DistanceSource = void (*)(void* context, std::size_t count, double* out);
 /// cache and nothing of n is stored.
 double SumOfInverseSquares(std::size_t n, DistanceSource next, void* context);
 
+/// The same sum over n values at hand.
+double SumOfInverseSquaresOf(const double* d, std::size_t n);
+
 /// The same sum over the pair distances of the n bodies at (x[i], y[i]), in
 /// pair order (pair_order.h), computed here as they are needed. Only the
 /// flags of the sum are raised: those of computing the distances are the

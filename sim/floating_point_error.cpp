@@ -13,6 +13,8 @@ int ErrorFlagsRaised() { return std::fetestexcept(kErrorFlags); }
 
 void ClearFloatingPointFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
 
+void ClearErrorFlags(int flags) { std::feclearexcept(flags); }
+
 int TakeFloatingPointFlags() {
   const int raised = std::fetestexcept(FE_ALL_EXCEPT);
   std::feclearexcept(FE_ALL_EXCEPT);

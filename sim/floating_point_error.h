@@ -23,6 +23,8 @@ inline constexpr const char* kNoPairForTheAdaptiveStep =
 int ErrorFlagsRaised();
 /// Clears every floating-point status flag of the calling thread.
 void ClearFloatingPointFlags();
+/// Clears the given status flags on the calling thread.
+void ClearErrorFlags(int flags);
 /// Every status flag raised on the calling thread, which are then cleared.
 int TakeFloatingPointFlags();
 /// Raises the given status flags on the calling thread.

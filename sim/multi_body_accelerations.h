@@ -30,7 +30,7 @@ void AccelerationsByComponent(int n, const double* mass, const double* state, do
     x[i] = state[PositionIndex(i)];
     y[i] = state[PositionIndex(i) + 1];
   }
-  MultiBodyPairWork work{n, x, y, mass, ax, ay, n};
+  MultiBodyPairWork work{n, x, y, mass, ax, ay, n, nullptr};
   runPairs(work);
   for (int i = 0; i < n; ++i) {
     dydt[VelocityIndex(i, n)] = ax[i];

@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "auto_step_fused_evaluation.h"
+
 namespace velmora {
 
 namespace {
@@ -32,9 +34,12 @@ std::optional<std::uint64_t> MultiBodyBytes(std::int64_t n, std::uint64_t bytesP
   // work vectors and the derivative's work values, per body.
   constexpr std::uint64_t kSimulationPerBody = sizeof(double) + 2 * sizeof(double) + 3 * 4 * sizeof(double) +
                                                5 * 4 * sizeof(double) + 4 * sizeof(double);
-  std::uint64_t perBody = 0, total = 0;
+  // Few bodies on one thread record their distances for the rule's sum.
+  const std::uint64_t pairs = count < (std::uint64_t{1} << 32) ? PairCount(count) : UINT64_MAX;
+  const std::uint64_t recorded = pairs <= kPairsRecordedOnOneThread ? pairs * sizeof(double) : 0;
+  std::uint64_t perBody = 0, linear = 0, total = 0;
   if (__builtin_add_overflow(kSimulationPerBody, bytesPerBodyAbove, &perBody) ||
-      __builtin_mul_overflow(count, perBody, &total))
+      __builtin_mul_overflow(count, perBody, &linear) || __builtin_add_overflow(linear, recorded, &total))
     return std::nullopt;
   return total;
 }

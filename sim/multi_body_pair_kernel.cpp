@@ -17,6 +17,7 @@
 #include "multi_body_pair_kernel.h"
 #include "one_division_body_range.h"
 #include "pair_quotient_method.h"
+#include "pair_order.h"
 #include "pair_quotient_method_timing.h"
 #include "shared_divisor_quotients-inl.h"
 
@@ -25,17 +26,17 @@ namespace velmora::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // Pair (a, b), a < b, in scalar code, for the pairs at the end of a run that
-// do not fill a vector: its difference xb - xa, yb - ya and the cube of its
-// distance.
+// do not fill a vector: its difference xb - xa, yb - ya, its distance and
+// the distance's cube.
 struct ScalarGeometry {
-  double dx, dy, cube;
+  double dx, dy, r, cube;
 };
 
 ScalarGeometry PairGeometry(const MultiBodyPairWork& w, int a, int b) {
   const double dx = w.x[b] - w.x[a];
   const double dy = w.y[b] - w.y[a];
   const double r = std::sqrt(dx * dx + dy * dy);
-  return {dx, dy, r * r * r};
+  return {dx, dy, r, r * r * r};
 }
 
 // Body b takes pair (a, b)'s term by subtraction.
@@ -44,9 +45,11 @@ void SubtractTerm(const MultiBodyPairWork& w, int a, int b, const ScalarGeometry
   w.ay[b] = w.ay[b] - w.mass[a] * g.dy / g.cube;
 }
 
-// Both bodies of pair (a, b) take its terms; a's sums are sumX, sumY.
+// Both bodies of pair (a, b) take its terms; a's sums are sumX, sumY. Its
+// distance is recorded where the work asks for them.
 void ScalarPair(const MultiBodyPairWork& w, int a, int b, double& sumX, double& sumY) {
   const ScalarGeometry g = PairGeometry(w, a, b);
+  if (w.distances != nullptr) w.distances[PairIndex(w.count, a, b)] = g.r;
   SubtractTerm(w, a, b, g);
   sumX = w.mass[b] * g.dx / g.cube + sumX;
   sumY = w.mass[b] * g.dy / g.cube + sumY;
@@ -99,6 +102,7 @@ void RowGroup(const MultiBodyPairWork& w, int a, int begin, int end) {
     for (int k = 0; k < kRows; ++k) {
       const auto dx = hn::Sub(xb, hn::Set(d, w.x[a + k])), dy = hn::Sub(yb, hn::Set(d, w.y[a + k]));
       const auto r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
+      if (w.distances != nullptr) hn::StoreU(r, d, w.distances + PairIndex(w.count, a + k, b));
       const auto cube = hn::Mul(hn::Mul(r, r), r);
       const auto ma = hn::Set(d, w.mass[a + k]);
       // The terms bodies b take from row a + k, then those row a + k takes.

@@ -28,6 +28,9 @@ struct MultiBodyPairWork {
   double* ax;         // N accelerations, x: 0 on entry
   double* ay;         // N accelerations, y: 0 on entry
   int split;          // part 0 owns the bodies below it, part 1 the others
+  // nullptr, or where the whole work (split = N) writes every pair distance
+  // in pair order (pair_order.h), for a sum on the same thread to read.
+  double* distances;
 };
 
 /// Runs part 0 or 1 of the work with the widest instruction set this

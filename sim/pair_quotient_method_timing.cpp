@@ -25,7 +25,7 @@ PairQuotientMethod FasterPairQuotientMethod(PairTriangle triangle) {
     y[i] = coordinate();
     mass[i] = 0.5 / (i + 1);
   }
-  MultiBodyPairWork work{kBodies, x, y, mass, mass + kBodies, mass + 2 * kBodies, kBodies};
+  MultiBodyPairWork work{kBodies, x, y, mass, mass + kBodies, mass + 2 * kBodies, kBodies, nullptr};
   std::fexcept_t flags;
   std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
   using Clock = std::chrono::steady_clock;
