@@ -6,9 +6,9 @@ namespace velmora {
 
 // The multi-body adaptive step rule, Step = StepCoef / (sum over pairs of
 // distance^-2, in pair order). Its pieces: the sum (auto_step_sum.h) over the
-// exact inverse squares (auto_step_inverse_squares.h) of pair distances
-// computed as it needs them (pair_distances.h), taken within a step beside its
-// last evaluation (auto_step_fused_evaluation.h).
+// exact inverse squares (auto_step_inverse_squares.h) of pair distances it
+// computes as it needs them, taken within a step beside its last evaluation
+// (auto_step_fused_evaluation.h).
 
 /// Step from the sum of the inverse squared distances. Step is written only
 /// when the rule succeeds: a failed rule (no pair, or an overflow) leaves the

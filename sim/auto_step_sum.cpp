@@ -97,13 +97,6 @@ double DecideAt(Slot& slot, const double* distances, std::size_t count, const do
 
 }  // namespace
 
-double SumOfInverseSquares(std::size_t n, DistanceSource next, void* context) {
-  return ChunkedSum(n, [&](Slot& slot, std::size_t count, const double* addends, double sum) {
-    next(context, count, slot.buffer.data());
-    return DecideAt(slot, slot.buffer.data(), count, addends, sum);
-  });
-}
-
 double SumOfInverseSquaresOf(const double* d, std::size_t n) {
   std::size_t first = 0;
   return ChunkedSum(n, [&](Slot& slot, std::size_t count, const double* addends, double sum) {

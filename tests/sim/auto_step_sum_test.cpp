@@ -1,15 +1,12 @@
 // The rule's sum against the literal loop it stands for: pow(d, -2) added one
-// term at a time from left to right, bit for bit, whatever the chunks, the
-// ring the distances pass through, the vector target, the threads and which
-// side waits for the other.
+// term at a time from left to right, bit for bit, whatever the chunks and the
+// vector target, over distances given or computed as it goes.
 
 #include "auto_step_sum.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cfenv>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +14,6 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "floating_point_error.h"
@@ -35,28 +31,7 @@ double LiteralSum(const std::vector<double>& d) {
   return sum;
 }
 
-// Gives given distances a chunk at a time, pausing after every `pauseEvery`
-// chunks to make the summing thread the slow one.
-struct ArraySource {
-  const std::vector<double>& values;
-  std::size_t pauseEvery = 0;
-  std::size_t given = 0, chunks = 0;
-
-  static void Next(void* self, std::size_t count, double* out) {
-    auto& source = *static_cast<ArraySource*>(self);
-    std::copy_n(source.values.begin() + static_cast<std::ptrdiff_t>(source.given), count, out);
-    source.given += count;
-    if (source.pauseEvery != 0 && ++source.chunks % source.pauseEvery == 0)
-      std::this_thread::sleep_for(std::chrono::microseconds(50));
-  }
-};
-
-double Sum(const std::vector<double>& d, std::size_t pauseEvery = 0) {
-  ArraySource source{d, pauseEvery};
-  const double sum = SumOfInverseSquares(d.size(), ArraySource::Next, &source);
-  EXPECT_EQ(source.given, d.size());
-  return sum;
-}
+double Sum(const std::vector<double>& d) { return SumOfInverseSquaresOf(d.data(), d.size()); }
 
 // The sum goes strictly left to right: after a first term of 1, each term of
 // 2^-54 is less than half an ulp and vanishes, so the sum stays 1; any
@@ -108,7 +83,8 @@ TEST(SumOfInverseSquares, AddsNeighboursInOrderAcrossChunksAndLanes) {
 
 // The pair distances, computed as the sum needs them, are the literal ones:
 // scattered bodies over many chunks and rows, every lane edge of a row's end
-// among a few bodies, and a lone pair. Also when the sum is slowed down.
+// among a few bodies, and a lone pair; and the same sum over the literal
+// distances given.
 TEST(SumOfInverseSquaredPairDistances, SumsTheLiteralDistancesInPairOrder) {
   std::mt19937_64 random(11);
   std::uniform_real_distribution<double> coordinate(-10.0, 10.0);
@@ -124,7 +100,7 @@ TEST(SumOfInverseSquaredPairDistances, SumsTheLiteralDistancesInPairOrder) {
       const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
       EXPECT_EQ(SumOfInverseSquaredPairDistances(x.data(), y.data(), n), literal);
     }
-    EXPECT_EQ(Sum(d, 3), literal) << "slowed down";
+    EXPECT_EQ(Sum(d), literal) << "over the literal distances";
   }
 }
 
