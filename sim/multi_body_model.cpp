@@ -11,6 +11,7 @@
 #include "floating_point_error.h"
 #include "multi_body_accelerations.h"
 #include "multi_body_threading.h"
+#include "pair_order.h"
 #include "state_layout.h"
 
 namespace velmora {
@@ -114,6 +115,7 @@ struct StepEvaluations {
   MultiBodyModel& model;
   int summingCall;  // 4 with auto step on, 0 (never) otherwise
   bool split;       // decided once for the whole step
+  StepProgress* progress;
   int calls = 0;
   RuleSum ruleSum{};
 };
@@ -122,6 +124,7 @@ void StepDerivative(void* record, double /*t*/, const double* y, double* dydt) {
   auto& evaluations = *static_cast<StepEvaluations*>(record);
   const MultiBodyModel& model = evaluations.model;
   const bool summing = ++evaluations.calls == evaluations.summingCall;
+  if (StepShouldStop(evaluations.progress)) throw StepCancelled();
   Derivative(model, y, dydt, [&](int n) {
     if (summing)
       evaluations.ruleSum =
@@ -129,6 +132,8 @@ void StepDerivative(void* record, double /*t*/, const double* y, double* dydt) {
     else
       ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, evaluations.split);
   });
+  if (evaluations.progress != nullptr)
+    evaluations.progress->AddDone(PairCount(static_cast<std::size_t>(model.Count)) * (summing ? 2 : 1));
 }
 
 }  // namespace
@@ -144,12 +149,23 @@ void MultiBodyDerivative(void* record, double /*t*/, const double* y, double* dy
 
 void MultiBodyAutoStep(MultiBodyModel& model) { SetStepFromPositions(model); }
 
-void Advance(MultiBodyModel& model) {
-  StepEvaluations evaluations{model, model.AutoStep != 0 ? 4 : 0, SplitMultiBodyWork(model.Count)};
-  AdvanceModel(model, StateSize(model.Count), &evaluations, StepDerivative, [&evaluations](MultiBodyModel& stepped) {
-    RaiseFloatingPointFlags(evaluations.ruleSum.flags);
-    SetStepFromSum(stepped, evaluations.ruleSum.sum);
-  });
+void Advance(MultiBodyModel& model, StepProgress* progress) {
+  StepEvaluations evaluations{model, model.AutoStep != 0 ? 4 : 0, SplitMultiBodyWork(model.Count), progress};
+  if (progress != nullptr)
+    progress->Start(PairCount(static_cast<std::size_t>(model.Count)) * (model.AutoStep != 0 ? 5 : 4));
+  const double time = model.Time;
+  const std::int32_t stepCount = model.StepCount;
+  try {
+    AdvanceModel(model, StateSize(model.Count), &evaluations, StepDerivative, [&evaluations](MultiBodyModel& stepped) {
+      RaiseFloatingPointFlags(evaluations.ruleSum.flags);
+      SetStepFromSum(stepped, evaluations.ruleSum.sum);
+    });
+  } catch (const StepCancelled&) {
+    // Only the derivative is cancelled, before the rule could write Step.
+    model.Time = time;
+    model.StepCount = stepCount;
+    throw;
+  }
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 
 #include "buffers.h"
 #include "multi_body_memory.h"
+#include "step_progress.h"
 
 namespace velmora {
 
@@ -53,7 +54,10 @@ void MultiBodyAutoStep(MultiBodyModel& model);
 
 /// One Runge-Kutta step from State with the fixed or adaptive bookkeeping.
 /// With auto step on, the rule's sum is taken in the step's last derivative
-/// evaluation, as its distances are computed.
-void Advance(MultiBodyModel& model);
+/// evaluation, as its distances are computed. With progress, the step reports
+/// its work there and polls it for a cancel: a cancelled step throws
+/// StepCancelled and leaves State, Step, StepCount and Time as they were.
+void Advance(MultiBodyModel& model, StepProgress* progress);
+inline void Advance(MultiBodyModel& model) { Advance(model, nullptr); }
 
 }  // namespace velmora
