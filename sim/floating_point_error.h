@@ -29,6 +29,21 @@ void ClearErrorFlags(int flags);
 int TakeFloatingPointFlags();
 /// Raises the given status flags on the calling thread.
 void RaiseFloatingPointFlags(int flags);
+/// The calling thread's status flags for the life of a scope: saved when it
+/// begins and restored when it ends, whatever was raised or cleared in it.
+/// (Restored by clearing and raising, never by fesetexceptflag, which some C
+/// libraries implement by writing the exception masks too.)
+class SavedFloatingPointFlags {
+ public:
+  SavedFloatingPointFlags();
+  ~SavedFloatingPointFlags();
+  SavedFloatingPointFlags(const SavedFloatingPointFlags&) = delete;
+  SavedFloatingPointFlags& operator=(const SavedFloatingPointFlags&) = delete;
+
+ private:
+  int saved_;
+};
+
 /// Throws FloatingPointError when an error flag is raised on the calling
 /// thread; the message says what happened and names `where`. An overflow reads
 /// as a value grown too large; an invalid operation or a division by zero as

@@ -103,12 +103,13 @@ TEST(MultiBodyBodyCount, TheBoundSeparatesAcceptedFromRefusedCounts) {
   EXPECT_NO_THROW(CheckBodyCount(aboveBound - 1));
   EXPECT_THROW(CheckBodyCount(aboveBound), BodyCountRefused);
   EXPECT_THROW(CheckBodyCount(std::int64_t{1} << 40), BodyCountRefused);
-  // Half of the machine at most, for what is allocated: 312 bytes per body
+  // Half of the machine at most, for what is allocated: 344 bytes per body
   // (the mass, the recorded positions, three states, the step's five work
-  // vectors and the derivative's columns); nothing of N^2.
+  // vectors, the derivative's columns and the rule's segment record);
+  // nothing of N^2.
   EXPECT_GT(MultiBodyMemoryBound(), 0u);
-  EXPECT_EQ(*MultiBodyBytes(1000), 312'000u);
-  EXPECT_EQ(*MultiBodyBytes(1'000'000), 312'000'000u);
+  EXPECT_EQ(*MultiBodyBytes(1000), 344'000u);
+  EXPECT_EQ(*MultiBodyBytes(1'000'000), 344'000'000u);
   EXPECT_FALSE(MultiBodyBytes(std::int64_t{1} << 59).has_value());
   // What the layers above the model keep per body is claimed with it.
   EXPECT_EQ(*MultiBodyBytes(1000, 32), *MultiBodyBytes(1000) + 32'000u);

@@ -1,12 +1,25 @@
-#include "pair_quotient_method_timing.h"
+#include "pair_quotients.h"
 
 #include <algorithm>
-#include <cfenv>
+#include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
+#include "floating_point_error.h"
+#include "pair_kernel.h"
+
 namespace velmora {
+
+namespace {
+std::atomic<PairQuotientMethod> forcedMethod{PairQuotientMethod::kAuto};
+}  // namespace
+
+void ForcePairQuotientMethod(PairQuotientMethod method) { forcedMethod = method; }
+
+PairQuotientMethod ForcedPairQuotientMethod() { return forcedMethod.load(); }
 
 PairQuotientMethod FasterPairQuotientMethod(PairTriangle triangle) {
   constexpr int kBodies = 192;
@@ -25,9 +38,9 @@ PairQuotientMethod FasterPairQuotientMethod(PairTriangle triangle) {
     y[i] = coordinate();
     mass[i] = 0.5 / (i + 1);
   }
-  MultiBodyPairWork work{kBodies, x, y, mass, mass + kBodies, mass + 2 * kBodies, kBodies, nullptr};
-  std::fexcept_t flags;
-  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+  const MultiBodyPairWork work{.count = kBodies, .x = x, .y = y, .mass = mass, .ax = mass + kBodies,
+                               .ay = mass + 2 * kBodies};
+  const SavedFloatingPointFlags saved;
   using Clock = std::chrono::steady_clock;
   Clock::duration best[2] = {Clock::duration::max(), Clock::duration::max()};
   for (int round = 0; round < kRounds; ++round) {
@@ -38,8 +51,22 @@ PairQuotientMethod FasterPairQuotientMethod(PairTriangle triangle) {
       best[oneDivision] = std::min(best[oneDivision], Clock::now() - start);
     }
   }
-  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
   return best[1] < best[0] ? PairQuotientMethod::kOneDivision : PairQuotientMethod::kFourDivisions;
+}
+
+bool BodiesSuitOneDivision(const double* x, const double* y, const double* mass, int n) {
+  constexpr std::uint64_t kLow = std::bit_cast<std::uint64_t>(0x1p-128);
+  constexpr std::uint64_t kHigh = std::bit_cast<std::uint64_t>(0x1p128);
+  // As integers, so that NaNs compare without a flag; everything is read,
+  // without a branch per value.
+  bool suit = true;
+  for (const double* values : {x, y, mass}) {
+    for (int i = 0; i < n; ++i) {
+      const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(values[i]) & ~(std::uint64_t{1} << 63);
+      suit &= magnitude == 0 || magnitude - kLow < kHigh - kLow;
+    }
+  }
+  return suit;
 }
 
 }  // namespace velmora

@@ -1,11 +1,16 @@
-// Floating-point flags are per thread: what the helper thread raises must reach
-// the caller as if one thread had done all the work.
+// The worker pool and the multi-body work it runs: flags raised on workers
+// reach the caller as if one thread had done all the work, a failing caller
+// waits for its workers, and the results are the same bits on every thread
+// count, also with models destroyed, resized or stepped on two threads at
+// once. Under ThreadSanitizer these check that nothing of one hand-over is
+// touched outside it.
 
-#include "two_thread_runner.h"
+#include "multi_body/worker_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cfenv>
 #include <chrono>
@@ -18,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "auto_step_rule.h"
 #include "floating_point_error.h"
-#include "multi_body_threading.h"
+#include "multi_body/pair_order.h"
+#include "multi_body/threads.h"
 #include "multi_body_model.h"
 #include "scoped_kernel_choice.h"
 #include "vector_target.h"
@@ -31,12 +36,16 @@ namespace {
 
 volatile double gZero = 0.0;
 volatile double gLarge = 1e300;
-volatile int gFlagToRaise = 0;
 
-// Raises gFlagToRaise by real arithmetic, but only in the helper's part.
-void RaiseOnTheHelper(void* /*context*/, int part) {
-  if (part == 0) return;
-  switch (gFlagToRaise) {
+// Raises the flag given as context by real arithmetic, in the last part only.
+struct RaiseInPart {
+  int flag;
+  int part;
+};
+void RaiseInTheLastPart(void* context, int part) {
+  const auto& raise = *static_cast<RaiseInPart*>(context);
+  if (part != raise.part) return;
+  switch (raise.flag) {
     case FE_INVALID:
       gZero = gZero / gZero;
       break;
@@ -49,47 +58,80 @@ void RaiseOnTheHelper(void* /*context*/, int part) {
   }
 }
 
-TEST(TwoThreadRunner, FlagsRaisedOnTheHelperReachTheCaller) {
-  for (int flag : {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW}) {
-    gZero = 0.0;
-    gLarge = 1e300;
-    gFlagToRaise = flag;
-    ClearFloatingPointFlags();
-    RunOnTwoThreads(RaiseOnTheHelper, nullptr);
-    EXPECT_EQ(ErrorFlagsRaised(), flag);
+TEST(WorkerPool, FlagsRaisedOnAWorkerAreReturnedAndTheCallersStay) {
+  for (int parts : {2, 3, 16}) {
+    for (int flag : {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW}) {
+      SCOPED_TRACE(std::to_string(parts) + " parts, flag " + std::to_string(flag));
+      gZero = 0.0;
+      gLarge = 1e300;
+      RaiseInPart raise{flag, parts - 1};
+      ClearFloatingPointFlags();
+      std::feraiseexcept(FE_INEXACT);
+      EXPECT_EQ(RunParts(RaiseInTheLastPart, &raise, parts) & flag, flag);
+      EXPECT_EQ(ErrorFlagsRaised(), 0);
+      EXPECT_NE(std::fetestexcept(FE_INEXACT), 0);
+    }
   }
 }
 
-TEST(TwoThreadRunner, FlagsTheCallerRaisedBeforeStaySet) {
-  gFlagToRaise = 0;
-  ClearFloatingPointFlags();
-  std::feraiseexcept(FE_OVERFLOW);
-  RunOnTwoThreads(RaiseOnTheHelper, nullptr);
-  EXPECT_EQ(ErrorFlagsRaised(), FE_OVERFLOW);
+TEST(WorkerPool, EveryPartRunsOnceAndPartZeroOnTheCaller) {
+  struct Seen {
+    std::atomic<int> runs[16] = {};
+    std::thread::id partZero;
+  } seen;
+  auto work = [](void* context, int part) {
+    auto& s = *static_cast<Seen*>(context);
+    s.runs[part].fetch_add(1);
+    if (part == 0) s.partZero = std::this_thread::get_id();
+  };
+  for (int parts : {1, 2, 5, 16, 3}) {
+    for (auto& runs : seen.runs) runs = 0;
+    RunParts(work, &seen, parts);
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(seen.runs[k].load(), k < parts ? 1 : 0) << parts << " parts, part " << k;
+    EXPECT_EQ(seen.partZero, std::this_thread::get_id());
+  }
 }
 
-// The caller's part fails while the helper still works on the same context:
-// the context must outlive the helper's part.
-TEST(TwoThreadRunner, AFailingCallersPartWaitsForTheHelpersPart) {
+TEST(WorkerPool, TheCpusAvailableAreAtLeastOne) { EXPECT_GE(AvailableCpus(), 1); }
+
+// The caller's part fails while a worker still works on the same context:
+// the context must outlive the worker's part.
+TEST(WorkerPool, AFailingCallersPartWaitsForTheWorkers) {
   struct Context {
-    bool helperDone = false;
+    std::atomic<bool> workerDone{false};
   };
   auto work = [](void* context, int part) {
     if (part == 0) throw std::runtime_error("caller's part failed");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    static_cast<Context*>(context)->helperDone = true;
+    static_cast<Context*>(context)->workerDone = true;
   };
   for (int round = 0; round < 3; ++round) {
     auto context = std::make_unique<Context>();
-    EXPECT_THROW(RunOnTwoThreads(work, context.get()), std::runtime_error);
-    EXPECT_TRUE(context->helperDone);
-  }  // context freed here, right after the helper's write
+    EXPECT_THROW(RunParts(work, context.get(), 2), std::runtime_error);
+    EXPECT_TRUE(context->workerDone);
+  }  // context freed here, right after the worker's write
 }
 
-// Two coincident bodies whose pair falls in the helper's part: the derivative
+// The automatic choice: one part below two parts' worth of pairs, never more
+// than the CPUs; blocks that cover every body once, in order.
+TEST(MultiBodyThreads, PartsFollowTheWorkAndBlocksCoverTheBodies) {
+  EXPECT_EQ(MultiBodyParts(1), 1);
+  EXPECT_EQ(MultiBodyParts(383), 1);
+  EXPECT_EQ(MultiBodyParts(384), std::min(2, AvailableCpus()));
+  EXPECT_EQ(MultiBodyParts(100000), AvailableCpus());
+  for (int n : {0, 1, 7, 100, 4001}) {
+    for (int parts : {1, 2, 3, 15}) {
+      EXPECT_EQ(MultiBodyBlockStart(n, parts, 0), 0);
+      EXPECT_EQ(MultiBodyBlockStart(n, parts, parts), n);
+      for (int k = 0; k < parts; ++k) EXPECT_LE(MultiBodyBlockStart(n, parts, k), MultiBodyBlockStart(n, parts, k + 1));
+    }
+  }
+}
+
+// Two coincident bodies whose pair falls in a worker's part: the derivative
 // must still fail.
-TEST(TwoThreadRunner, CoincidentBodiesInTheHelpersHalfFailTheDerivative) {
-  const ScopedKernelChoice split(std::nullopt, MultiBodyThreading::kSplit);
+TEST(MultiBodyOnTheWorkers, CoincidentBodiesInTheHelpersHalfFailTheDerivative) {
+  const ScopedKernelChoice split(std::nullopt, 2);
   MultiBodyModel model;
   Resize(model, 64);
   std::vector<double> state(model.InitialState, model.InitialState + 256), dydt(256);
@@ -100,9 +142,6 @@ TEST(TwoThreadRunner, CoincidentBodiesInTheHelpersHalfFailTheDerivative) {
   EXPECT_EQ(ErrorFlagsRaised(), FE_INVALID);
 }
 
-// The cases below hand work over to the helper many times, at sizes and from
-// threads that differ from one call to the next; under ThreadSanitizer they
-// check that nothing of one hand-over is touched outside its lock.
 
 
 // A state with no symmetry to hide a body computed from the wrong inputs.
@@ -121,7 +160,7 @@ std::vector<double> Derivative(MultiBodyModel& model, const std::vector<double>&
 
 // The one-thread derivative of a fresh model of n bodies.
 std::vector<double> OneThreadDerivative(int n, const std::vector<double>& y) {
-  const ScopedKernelChoice single(std::nullopt, MultiBodyThreading::kSingle);
+  const ScopedKernelChoice single(std::nullopt, 1);
   MultiBodyModel model;
   Resize(model, n);
   return Derivative(model, y);
@@ -131,15 +170,14 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
-TEST(TwoThreadRunner, BothSidesOfTheSplitThresholdGiveTheOneThreadResult) {
-  const int sizes[] = {3, 17, kMultiBodySplitThreshold - 1, kMultiBodySplitThreshold,
-                       kMultiBodySplitThreshold + 9};
+TEST(MultiBodyOnTheWorkers, BothSidesOfTheSplitThresholdGiveTheOneThreadResult) {
+  const int sizes[] = {3, 17, 383, 384, 393};
   for (int n : sizes) {
     const std::vector<double> y = ScatteredState(n);
     const std::vector<double> expected = OneThreadDerivative(n, y);
-    for (MultiBodyThreading threading : {MultiBodyThreading::kAuto, MultiBodyThreading::kSplit}) {
-      SCOPED_TRACE("n = " + std::to_string(n) + (threading == MultiBodyThreading::kAuto ? ", automatic" : ", split"));
-      const ScopedKernelChoice chosen(std::nullopt, threading);
+    for (int threads : {kAutomaticThreads, 2, 3, 15}) {
+      SCOPED_TRACE("n = " + std::to_string(n) + ", " + std::to_string(threads) + " threads (0: automatic)");
+      const ScopedKernelChoice chosen(std::nullopt, threads);
       MultiBodyModel model;
       Resize(model, n);
       // Several evaluations in a row: each hand-over must see only its own call.
@@ -148,7 +186,7 @@ TEST(TwoThreadRunner, BothSidesOfTheSplitThresholdGiveTheOneThreadResult) {
   }
 }
 
-TEST(TwoThreadRunner, ModelsDestroyedOrResizedBetweenEvaluations) {
+TEST(MultiBodyOnTheWorkers, ModelsDestroyedOrResizedBetweenEvaluations) {
   const int sizes[] = {400, 700, 390, 1000, 64};
   // The one-thread results come first: forcing one thread ends in the
   // automatic choice, which must not replace the forced split below.
@@ -157,7 +195,7 @@ TEST(TwoThreadRunner, ModelsDestroyedOrResizedBetweenEvaluations) {
     states.push_back(ScatteredState(n));
     expected.push_back(OneThreadDerivative(n, states.back()));
   }
-  const ScopedKernelChoice split(std::nullopt, MultiBodyThreading::kSplit);
+  const ScopedKernelChoice split(std::nullopt, 3);
   for (std::size_t k = 0; k < std::size(sizes); ++k) {
     SCOPED_TRACE("fresh model of " + std::to_string(sizes[k]) + " bodies");
     MultiBodyModel model;  // destroyed at the end of each round, after its last hand-over
@@ -177,14 +215,14 @@ TEST(TwoThreadRunner, ModelsDestroyedOrResizedBetweenEvaluations) {
   }
 }
 
-TEST(TwoThreadRunner, CallsFromTwoThreadsAreServedOneAfterTheOther) {
+TEST(MultiBodyOnTheWorkers, CallsFromTwoThreadsAreServedOneAfterTheOther) {
   const int sizes[] = {512, 600};
   std::vector<double> states[2], expected[2];
   for (int k = 0; k < 2; ++k) {
     states[k] = ScatteredState(sizes[k]);
     expected[k] = OneThreadDerivative(sizes[k], states[k]);
   }
-  const ScopedKernelChoice split(std::nullopt, MultiBodyThreading::kSplit);
+  const ScopedKernelChoice split(std::nullopt, 2);
   constexpr int kCalls = 20;
   int matches[2] = {0, 0};
   auto caller = [&](int k) {
@@ -200,10 +238,8 @@ TEST(TwoThreadRunner, CallsFromTwoThreadsAreServedOneAfterTheOther) {
 }
 
 // One adaptive step and the rule on its own, with every vector target on one
-// thread and split: split, the step's last evaluation and the rule's
-// distances are computed on the calling thread and summed on the helper.
-// Both sides of the threshold, and a step whose last evaluation fails in the
-// helper's half.
+// thread and on several: a small count and one above two parts' worth, and a
+// step whose last evaluation fails in the last worker's block.
 struct AdaptiveOutcome {
   std::vector<double> state;
   double step;
@@ -212,12 +248,12 @@ struct AdaptiveOutcome {
   std::string ruleError;
 };
 
-AdaptiveOutcome AdaptiveStepAndRule(int n, bool coincidentInTheHelpersHalf) {
+AdaptiveOutcome AdaptiveStepAndRule(int n, bool coincidentInTheLastBlock) {
   MultiBodyModel model;
   Resize(model, n);
   const std::vector<double> y = ScatteredState(n);
   std::copy(y.begin(), y.end(), model.State);
-  if (coincidentInTheHelpersHalf) {
+  if (coincidentInTheLastBlock) {
     model.State[2 * (n - 1)] = model.State[2 * (n - 2)];
     model.State[2 * (n - 1) + 1] = model.State[2 * (n - 2) + 1];
   }
@@ -242,19 +278,19 @@ AdaptiveOutcome AdaptiveStepAndRule(int n, bool coincidentInTheHelpersHalf) {
   return outcome;
 }
 
-TEST(TwoThreadRunner, AdaptiveStepsOnEveryTargetGiveTheOneThreadResult) {
+TEST(MultiBodyOnTheWorkers, AdaptiveStepsOnEveryTargetGiveTheOneThreadResult) {
   for (std::int64_t target : VectorTargets()) {
-    for (int n : {5, kMultiBodySplitThreshold + 16}) {
+    for (int n : {5, 400}) {
       for (bool coincident : {false, true}) {
         SCOPED_TRACE(std::string(VectorTargetName(target)) + ", n = " + std::to_string(n) +
                      (coincident ? ", coincident bodies" : ""));
         AdaptiveOutcome single, split;
         {
-          const ScopedKernelChoice chosen(target, MultiBodyThreading::kSingle);
+          const ScopedKernelChoice chosen(target, 1);
           single = AdaptiveStepAndRule(n, coincident);
         }
         {
-          const ScopedKernelChoice chosen(target, MultiBodyThreading::kSplit);
+          const ScopedKernelChoice chosen(target, 3);
           split = AdaptiveStepAndRule(n, coincident);
         }
         EXPECT_EQ(coincident, !single.error.empty());
