@@ -38,7 +38,8 @@
 //      additions, which also raise the loop's own flags. Where s is +inf or
 //      NaN, a segment of finite terms leaves it as it is, as the loop's
 //      additions would, without a flag.
-// A wrong prediction (the rough sum beside a power of two, a crossing into the
+// On one thread passes 1 and 2 are left out and every segment is added term by
+// term. A wrong prediction (the rough sum beside a power of two, a crossing into the
 // next binade inside a segment, the first segment, which starts at zero)
 // costs the time of one segment's plain additions, never bits. Binades below
 // 2^-970 are not predicted (their scale 2^(52-e) would overflow): such sums
@@ -181,7 +182,21 @@ struct TermSource {
   const double* given;     // distances given, or null
   PairPositions positions; // otherwise the pair distances of these bodies
   std::uint64_t count;     // terms
+  // No distance can raise an error flag, so that pow's flags need not be
+  // told apart from the distances' (DistancesRaiseNoError).
+  bool quietDistances;
 };
+
+// Every coordinate finite and below 2^510 in magnitude: no difference,
+// square or sum of squares of the distances can overflow or be invalid
+// (underflow is quiet), so computing them raises no error flag. Tested on
+// the bits, so that a NaN raises no "invalid" here either.
+bool DistancesRaiseNoError(const double* x, const double* y, int n) {
+  const auto small = [](double v) {
+    return (std::bit_cast<std::uint64_t>(v) & ~(std::uint64_t{1} << 63)) < std::bit_cast<std::uint64_t>(0x1p510);
+  };
+  return std::all_of(x, x + n, small) && std::all_of(y, y + n, small);
+}
 
 // Up to kSegmentTerms exact terms and what computing them needs.
 struct Chunk {
@@ -193,11 +208,12 @@ struct Chunk {
 static_assert(kSegmentTerms <= kMaxVectorPass);
 
 // Walks a run of terms chunk by chunk: chunk(terms, n) for each chunk of the
-// exact terms first .. first + count, computed here. Returns the flags pow
-// raised for them; those of computing the distances are dropped.
+// exact terms first .. first + count, computed here. With powFlagsApart,
+// returns the flags pow raised for them and drops those of computing the
+// distances; otherwise leaves every flag raised and returns 0.
 template <class PerChunk>
 int ForEachChunk(const TermSource& source, std::uint64_t first, std::uint64_t count, Chunk& chunk,
-                 PerChunk perChunk) {
+                 bool powFlagsApart, PerChunk perChunk) {
   int powFlags = 0;
   PairPlace pair{0, 1};
   if (source.given == nullptr) pair = PairAt(static_cast<std::uint64_t>(source.positions.n), first);
@@ -213,9 +229,13 @@ int ForEachChunk(const TermSource& source, std::uint64_t first, std::uint64_t co
       undecided = DecidePairDistances(source.positions, pair.i, pair.j, chunk.distances.data(), chunk.terms.data(),
                                       n, chunk.undecided.data());
     }
-    ClearFloatingPointFlags();
-    InverseSquaresAt(distances, chunk.undecided.data(), undecided, chunk.values.data());
-    powFlags |= TakeFloatingPointFlags();
+    if (powFlagsApart) {
+      ClearFloatingPointFlags();
+      InverseSquaresAt(distances, chunk.undecided.data(), undecided, chunk.values.data());
+      powFlags |= TakeFloatingPointFlags();
+    } else {
+      InverseSquaresAt(distances, chunk.undecided.data(), undecided, chunk.values.data());
+    }
     PlaceAt(chunk.terms.data(), chunk.undecided.data(), undecided, chunk.values.data());
     perChunk(static_cast<const double*>(chunk.terms.data()), n);
     done += n;
@@ -274,7 +294,7 @@ struct ParallelPass {
       } else {
         const double scale = record.binade == kNoBinade ? 1.0 : std::ldexp(1.0, 52 - record.binade);
         TermUnits total{0.0, record.binade != kNoBinade, true};
-        ForEachChunk(source, first, count, chunk, [&](const double* terms, std::size_t n) {
+        ForEachChunk(source, first, count, chunk, false, [&](const double* terms, std::size_t n) {
           const TermUnits units = HWY_DYNAMIC_DISPATCH(UnitsOnTarget)(terms, n, scale);
           total.units += units.units;
           total.fit = total.fit && units.fit;
@@ -308,8 +328,9 @@ RuleSum Sum(const TermSource& source, std::uint64_t bodies, int parts, StepProgr
   const SavedFloatingPointFlags saved;
   const std::uint64_t length = SegmentLength(source.count, bodies);
   std::vector<Segment>& segments = SegmentsFor((source.count + length - 1) / length);
-  // A single segment starts at zero and is added term by term anyway.
-  if (segments.size() > 1) {
+  // A single segment starts at zero and is added term by term anyway; on one
+  // thread the plain additions, a chunk at a time, cost less than the passes.
+  if (segments.size() > 1 && parts > 1) {
     ParallelPass roughPass{source, segments, length, true, progress, stopped};
     RunParts(ParallelPass::RunPart, &roughPass, parts);
     double before = 0.0;
@@ -338,27 +359,35 @@ RuleSum Sum(const TermSource& source, std::uint64_t bodies, int parts, StepProgr
     } else if (!std::isfinite(s) && segment.units.finite) {
       continue;
     }
+    // With quiet distances every flag raised from here on is pow's or the
+    // additions'; otherwise pow's are taken apart and the additions' around
+    // them.
     const std::uint64_t first = index * length;
-    flags |= ForEachChunk(source, first, std::min(length, source.count - first), chunk,
+    const bool apart = !source.quietDistances;
+    flags |= ForEachChunk(source, first, std::min(length, source.count - first), chunk, apart,
                           [&](const double* terms, std::size_t n) {
-                            ClearFloatingPointFlags();
-                            for (std::size_t k = 0; k < n; ++k) s = s + terms[k];
-                            flags |= TakeFloatingPointFlags();
+                            if (apart) ClearFloatingPointFlags();
+                            // In a local, so that it stays in a register.
+                            double sum = s;
+                            for (std::size_t k = 0; k < n; ++k) sum = sum + terms[k];
+                            s = sum;
+                            if (apart) flags |= TakeFloatingPointFlags();
                           });
   }
-  return {s, flags};
+  return {s, flags | TakeFloatingPointFlags()};
 }
 
 }  // namespace
 
 RuleSum SumOfInverseSquaredPairDistances(const double* x, const double* y, int n, int parts, StepProgress* progress,
                                          std::atomic<bool>* stopped) {
-  const TermSource source{nullptr, {x, y, n}, PairCount(static_cast<std::uint64_t>(std::max(n, 0)))};
+  const TermSource source{nullptr, {x, y, n}, PairCount(static_cast<std::uint64_t>(std::max(n, 0))),
+                          DistancesRaiseNoError(x, y, n)};
   return Sum(source, static_cast<std::uint64_t>(std::max(n, 0)), parts, progress, stopped);
 }
 
 RuleSum SumOfInverseSquaresOf(const double* d, std::size_t count, int parts) {
-  return Sum(TermSource{d, {}, count}, 0, parts, nullptr, nullptr);
+  return Sum(TermSource{d, {}, count, true}, 0, parts, nullptr, nullptr);
 }
 
 }  // namespace velmora

@@ -9,8 +9,16 @@
 #include <string>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+
+#include <fstream>
+#endif
+
 #include "multi_body_memory.h"
 #include "multi_body_model.h"
+#include "buffers.h"
+#include "scoped_kernel_choice.h"
 #include "state_layout.h"
 
 namespace velmora {
@@ -116,6 +124,47 @@ TEST(MultiBodyBodyCount, TheBoundSeparatesAcceptedFromRefusedCounts) {
   EXPECT_THROW(CheckBodyCount(1, MultiBodyMemoryBound()), BodyCountRefused);
   EXPECT_FALSE(MultiBodyBytes(2, UINT64_MAX).has_value());
 }
+
+
+#if defined(__linux__)
+// The bound against what the machine has, read here on its own: half of the
+// physical memory (MemTotal is within a few percent of what sysconf reports),
+// or less under a control group's limit.
+TEST(MultiBodyBodyCount, TheBoundIsHalfOfTheMachinesMemoryAtMost) {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  std::uint64_t kib = 0;
+  while (meminfo >> key >> kib && key != "MemTotal:") meminfo.ignore(256, '\n');
+  ASSERT_EQ(key, "MemTotal:");
+  const double machine = static_cast<double>(kib) * 1024.0;
+  const double bound = static_cast<double>(MultiBodyMemoryBound());
+  EXPECT_LE(bound, 0.5 * machine * 1.05);
+  std::ifstream cgroup("/sys/fs/cgroup/memory.max");
+  std::uint64_t limit = 0;
+  if (!(cgroup >> limit) || static_cast<double>(limit) >= machine) {
+    EXPECT_GE(bound, 0.5 * machine * 0.95);
+  }
+}
+
+// An adaptive step of 20 000 bodies on one thread keeps nothing that grows as
+// N^2: its peak memory grows by about what the count claims (some 7 MB),
+// far from the 1.6 GB its 2e8 pair distances would take.
+TEST(MultiBodyBodyCount, ALargeAdaptiveStepOnOneThreadStoresNoPairs) {
+  const ScopedKernelChoice oneThread(std::nullopt, 1);
+  const auto peakKib = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss);
+  };
+  const std::uint64_t before = peakKib();
+  MultiBodyModel model;
+  Resize(model, 20'000);
+  CopyVector(StateSize(20'000), model.InitialState, model.State);
+  model.AutoStep = 1;
+  Advance(model);
+  EXPECT_LT(peakKib() - before, 64u * 1024) << "KiB of peak memory for one step";
+}
+#endif
 
 }  // namespace
 

@@ -27,6 +27,9 @@
 #include "multi_body/pair_order.h"
 #include "multi_body/threads.h"
 #include "multi_body_model.h"
+#include "buffers.h"
+#include "state_layout.h"
+#include "step_progress.h"
 #include "scoped_kernel_choice.h"
 #include "vector_target.h"
 
@@ -302,6 +305,87 @@ TEST(MultiBodyOnTheWorkers, AdaptiveStepsOnEveryTargetGiveTheOneThreadResult) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(split.ruleStep), std::bit_cast<std::uint64_t>(single.ruleStep));
       }
     }
+  }
+}
+
+
+// Two models stepped at once on two threads, adaptive and many-threaded:
+// whatever one step keeps on its thread or in the pool must not leak into the
+// other's (the rule's record of segments is per thread, the pool serves one
+// job at a time).
+TEST(MultiBodyOnTheWorkers, TwoModelsSteppedAtOnceOnTwoThreadsGiveTheirOwnResults) {
+  const int sizes[2] = {700, 450};
+  const ScopedKernelChoice threads(std::nullopt, 3);
+  const auto stepped = [&](int k, int steps) {
+    MultiBodyModel model;
+    Resize(model, sizes[k]);
+    const std::vector<double> y = ScatteredState(sizes[k]);
+    std::copy(y.begin(), y.end(), model.State);
+    model.AutoStep = 1;
+    for (int step = 0; step < steps; ++step) Advance(model);
+    return std::vector<double>(model.State, model.State + y.size()) ;
+  };
+  const std::vector<double> expected[2] = {stepped(0, 3), stepped(1, 3)};
+  std::vector<double> actual[2];
+  std::thread first([&] { actual[0] = stepped(0, 3); }), second([&] { actual[1] = stepped(1, 3); });
+  first.join();
+  second.join();
+  EXPECT_TRUE(SameBits(actual[0], expected[0]));
+  EXPECT_TRUE(SameBits(actual[1], expected[1]));
+}
+
+// A NaN coordinate raises no "invalid" in the rule, on any thread count, as
+// the literal loop's pow and additions raise none for a quiet NaN; the step
+// is the NaN that StepCoef / NaN gives.
+TEST(MultiBodyOnTheWorkers, ANaNCoordinateRaisesNothingInTheRule) {
+  for (int threads : {1, 2, 15}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const ScopedKernelChoice chosen(std::nullopt, threads);
+    MultiBodyModel model;
+    Resize(model, 3000);
+    std::vector<double> y = ScatteredState(3000);
+    y[2 * 1234] = std::nan("");
+    std::copy(y.begin(), y.begin() + 2 * 3000, model.EvaluatedPositions);
+    ClearFloatingPointFlags();
+    EXPECT_NO_THROW(MultiBodyAutoStep(model));
+    EXPECT_EQ(ErrorFlagsRaised(), 0);
+    EXPECT_TRUE(std::isnan(model.Step));
+  }
+}
+
+// A watched step cancelled from another thread stops within a poll and
+// leaves the model as it was; an unwatched one beside it is not disturbed.
+TEST(MultiBodyOnTheWorkers, ACancelledStepLeavesTheModelAsItWas) {
+  for (int autoStep : {0, 1}) {
+    SCOPED_TRACE(autoStep != 0 ? "auto step" : "fixed step");
+    const ScopedKernelChoice chosen(std::nullopt, 3);
+    MultiBodyModel model;
+    Resize(model, 2000);
+    CopyVector(StateSize(2000), model.InitialState, model.State);
+    model.AutoStep = autoStep;
+    model.StepCount = 7;
+    model.Time = 1.5;
+    const std::vector<double> state(model.State, model.State + StateSize(2000));
+    const double step = model.Step;
+    StepProgress progress;
+    SlowWatchedStepsForTests(std::chrono::microseconds(200));
+    std::thread canceller([&] {
+      while (progress.Fraction() == 0.0) std::this_thread::yield();
+      progress.Cancel();
+    });
+    EXPECT_THROW(Advance(model, &progress), StepCancelled);
+    canceller.join();
+    SlowWatchedStepsForTests(std::chrono::microseconds(0));
+    EXPECT_LT(progress.Fraction(), 1.0);
+    EXPECT_TRUE(SameBits(std::vector<double>(model.State, model.State + StateSize(2000)), state));
+    EXPECT_EQ(model.Step, step);
+    EXPECT_EQ(model.StepCount, 7);
+    EXPECT_EQ(model.Time, 1.5);
+    // The same model steps on afterwards, watched to the end.
+    StepProgress whole;
+    EXPECT_NO_THROW(Advance(model, &whole));
+    EXPECT_EQ(whole.Fraction(), 1.0);
+    EXPECT_EQ(model.StepCount, 8);
   }
 }
 
