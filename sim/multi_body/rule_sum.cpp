@@ -260,8 +260,10 @@ std::uint64_t SegmentLength(std::uint64_t terms, std::uint64_t bodies) {
   return std::max<std::uint64_t>(kSegmentTerms, (perBody + kSegmentTerms - 1) / kSegmentTerms * kSegmentTerms);
 }
 
-// Passes 1 and 2, the segments handed out one at a time to whichever part
-// asks next: the results do not depend on who computes what.
+// Passes 1 and 2, the segments handed out a run at a time to whichever part
+// asks next: the results do not depend on who computes what. A run of
+// several segments keeps the shared counter and the records' cache lines
+// from passing between the parts at every segment.
 struct ParallelPass {
   const TermSource& source;
   std::vector<Segment>& segments;
@@ -269,6 +271,7 @@ struct ParallelPass {
   bool rough;  // pass 1, else pass 2
   StepProgress* progress;
   std::atomic<bool>* stopped;
+  std::uint64_t run;  // segments handed out at a time
   std::atomic<std::uint64_t> next{0};
 
   std::uint64_t First(std::uint64_t segment) const { return segment * length; }
@@ -279,34 +282,42 @@ struct ParallelPass {
   void Run() {
     Chunk chunk;
     for (;;) {
-      const std::uint64_t segment = next.fetch_add(1, std::memory_order_relaxed);
-      if (segment >= segments.size()) return;
-      if (stopped != nullptr && stopped->load(std::memory_order_relaxed)) return;
-      Segment& record = segments[segment];
-      const std::uint64_t first = First(segment), count = Length(segment);
-      if (rough) {
-        if (source.given != nullptr) {
-          record.rough = HWY_DYNAMIC_DISPATCH(RoughSumOnTarget)(source.given + first, count);
-        } else {
-          const PairPlace pair = PairAt(static_cast<std::uint64_t>(source.positions.n), first);
-          record.rough = HWY_DYNAMIC_DISPATCH(RoughPairSumOnTarget)(source.positions, pair.i, pair.j, count);
-        }
-      } else {
-        const double scale = record.binade == kNoBinade ? 1.0 : std::ldexp(1.0, 52 - record.binade);
-        TermUnits total{0.0, record.binade != kNoBinade, true};
-        ForEachChunk(source, first, count, chunk, false, [&](const double* terms, std::size_t n) {
-          const TermUnits units = HWY_DYNAMIC_DISPATCH(UnitsOnTarget)(terms, n, scale);
-          total.units += units.units;
-          total.fit = total.fit && units.fit;
-          total.finite = total.finite && units.finite;
-        });
-        record.units = total;
-      }
-      if (progress != nullptr && stopped != nullptr) {
-        progress->AddDone(count);
-        if (StepShouldStop(progress)) stopped->store(true, std::memory_order_relaxed);
-      }
+      const std::uint64_t begin = next.fetch_add(run, std::memory_order_relaxed);
+      if (begin >= segments.size()) return;
+      const std::uint64_t end = std::min<std::uint64_t>(begin + run, segments.size());
+      for (std::uint64_t segment = begin; segment < end; ++segment)
+        if (!RunSegment(segment, chunk)) return;
     }
+  }
+
+  // Returns false when the step was cancelled.
+  bool RunSegment(std::uint64_t segment, Chunk& chunk) {
+    if (stopped != nullptr && stopped->load(std::memory_order_relaxed)) return false;
+    Segment& record = segments[segment];
+    const std::uint64_t first = First(segment), count = Length(segment);
+    if (rough) {
+      if (source.given != nullptr) {
+        record.rough = HWY_DYNAMIC_DISPATCH(RoughSumOnTarget)(source.given + first, count);
+      } else {
+        const PairPlace pair = PairAt(static_cast<std::uint64_t>(source.positions.n), first);
+        record.rough = HWY_DYNAMIC_DISPATCH(RoughPairSumOnTarget)(source.positions, pair.i, pair.j, count);
+      }
+    } else {
+      const double scale = record.binade == kNoBinade ? 1.0 : std::ldexp(1.0, 52 - record.binade);
+      TermUnits total{0.0, record.binade != kNoBinade, true};
+      ForEachChunk(source, first, count, chunk, false, [&](const double* terms, std::size_t n) {
+        const TermUnits units = HWY_DYNAMIC_DISPATCH(UnitsOnTarget)(terms, n, scale);
+        total.units += units.units;
+        total.fit = total.fit && units.fit;
+        total.finite = total.finite && units.finite;
+      });
+      record.units = total;
+    }
+    if (progress != nullptr && stopped != nullptr) {
+      progress->AddDone(count);
+      if (StepShouldStop(progress)) stopped->store(true, std::memory_order_relaxed);
+    }
+    return true;
   }
 
   static void RunPart(void* pass, int /*part*/) { static_cast<ParallelPass*>(pass)->Run(); }
@@ -331,14 +342,16 @@ RuleSum Sum(const TermSource& source, std::uint64_t bodies, int parts, StepProgr
   // A single segment starts at zero and is added term by term anyway; on one
   // thread the plain additions, a chunk at a time, cost less than the passes.
   if (segments.size() > 1 && parts > 1) {
-    ParallelPass roughPass{source, segments, length, true, progress, stopped};
+    // About eight runs a part: enough to even out parts that start late.
+    const std::uint64_t run = std::max<std::uint64_t>(1, segments.size() / (8 * static_cast<std::uint64_t>(parts)));
+    ParallelPass roughPass{source, segments, length, true, progress, stopped, run};
     RunParts(ParallelPass::RunPart, &roughPass, parts);
     double before = 0.0;
     for (Segment& segment : segments) {
       segment.binade = BinadeOf(before);
       before += segment.rough;
     }
-    ParallelPass unitsPass{source, segments, length, false, progress, stopped};
+    ParallelPass unitsPass{source, segments, length, false, progress, stopped, run};
     RunParts(ParallelPass::RunPart, &unitsPass, parts);
     if (stopped != nullptr && stopped->load(std::memory_order_relaxed)) return {};
   }

@@ -19,6 +19,7 @@
 #include "multi_body_model.h"
 #include "buffers.h"
 #include "scoped_kernel_choice.h"
+#include "slow_run.h"
 #include "state_layout.h"
 
 namespace velmora {
@@ -148,9 +149,11 @@ TEST(MultiBodyBodyCount, TheBoundIsHalfOfTheMachinesMemoryAtMost) {
 
 // An adaptive step of 20 000 bodies on one thread keeps nothing that grows as
 // N^2: its peak memory grows by about what the count claims (some 7 MB),
-// far from the 1.6 GB its 2e8 pair distances would take.
+// far from the 1.6 GB its 2e8 pair distances would take. (In a slow run 6000
+// bodies stand for them: 144 MB of distances, still far above the margin.)
 TEST(MultiBodyBodyCount, ALargeAdaptiveStepOnOneThreadStoresNoPairs) {
   const ScopedKernelChoice oneThread(std::nullopt, 1);
+  const int n = SlowRun() ? 6000 : 20'000;
   const auto peakKib = [] {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -158,11 +161,11 @@ TEST(MultiBodyBodyCount, ALargeAdaptiveStepOnOneThreadStoresNoPairs) {
   };
   const std::uint64_t before = peakKib();
   MultiBodyModel model;
-  Resize(model, 20'000);
-  CopyVector(StateSize(20'000), model.InitialState, model.State);
+  Resize(model, n);
+  CopyVector(StateSize(n), model.InitialState, model.State);
   model.AutoStep = 1;
   Advance(model);
-  EXPECT_LT(peakKib() - before, 64u * 1024) << "KiB of peak memory for one step";
+  EXPECT_LT(peakKib() - before, 32u * 1024) << "KiB of peak memory for one step";
 }
 #endif
 

@@ -309,13 +309,13 @@ TEST(MultiBodyOnTheWorkers, AdaptiveStepsOnEveryTargetGiveTheOneThreadResult) {
 }
 
 
-// Two models stepped at once on two threads, adaptive and many-threaded:
-// whatever one step keeps on its thread or in the pool must not leak into the
-// other's (the rule's record of segments is per thread, the pool serves one
-// job at a time).
+// Two models stepped at once on two threads, three consecutive adaptive
+// steps each on three parts, against the same steps on one thread: whatever
+// one step keeps on its thread or in the pool must not leak into the other's
+// (the rule's record of segments is per thread, the pool serves one job at a
+// time).
 TEST(MultiBodyOnTheWorkers, TwoModelsSteppedAtOnceOnTwoThreadsGiveTheirOwnResults) {
   const int sizes[2] = {700, 450};
-  const ScopedKernelChoice threads(std::nullopt, 3);
   const auto stepped = [&](int k, int steps) {
     MultiBodyModel model;
     Resize(model, sizes[k]);
@@ -325,7 +325,13 @@ TEST(MultiBodyOnTheWorkers, TwoModelsSteppedAtOnceOnTwoThreadsGiveTheirOwnResult
     for (int step = 0; step < steps; ++step) Advance(model);
     return std::vector<double>(model.State, model.State + y.size()) ;
   };
-  const std::vector<double> expected[2] = {stepped(0, 3), stepped(1, 3)};
+  std::vector<double> expected[2];
+  {
+    const ScopedKernelChoice oneThread(std::nullopt, 1);
+    expected[0] = stepped(0, 3);
+    expected[1] = stepped(1, 3);
+  }
+  const ScopedKernelChoice threads(std::nullopt, 3);
   std::vector<double> actual[2];
   std::thread first([&] { actual[0] = stepped(0, 3); }), second([&] { actual[1] = stepped(1, 3); });
   first.join();
