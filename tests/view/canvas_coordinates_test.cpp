@@ -25,11 +25,28 @@ TEST(ClipToPixelLimit, ExtremeEndsGiveTheVisiblePartOnTheSameLine) {
       {"ends at both extremes of the double range", {{-kLargest, 50}, {kLargest, 50}},
        {{-kPixelLimit, 50}, {kPixelLimit, 50}}},
       {"a far end 1e300 away", {{50, 50}, {1e300, -1e299}}, {{50, 50}, {kPixelLimit, 50 - (kPixelLimit - 50) / 10}}},
+      // The exact ends of these follow from the line's equation in rationals.
+      {"both ends far, 5.6e16 and 2.8e71 off: passes 430 pixels from the centre",
+       {{463107658475529.5, -5.646671967059324e16}, {-2.2890673095335067e69, 2.7910599125032033e71}},
+       {{2201123.272285806, -kPixelLimit}, {-2201984.122841562, kPixelLimit}}},
+      {"both ends beyond 10^18: passes 545 pixels from the centre",
+       {{-1.343706015535715e19, -3.508561508219586e18}, {1.5719600434867772e27, 4.104557423476311e26}},
+       {{-kPixelLimit, -70090832.76532184}, {kPixelLimit, 70091959.82082023}}},
+      {"the diagonal of the double range", {{-kLargest, -kLargest}, {kLargest, kLargest}},
+       {{-kPixelLimit, -kPixelLimit}, {kPixelLimit, kPixelLimit}}},
+      // Their difference is beyond the double range; the line is all but vertical.
+      {"ends 1.7e308 off on either side", {{813.85, -1.7e308}, {453.38, 1.7e308}},
+       {{633.615, -kPixelLimit}, {633.615, kPixelLimit}}},
+      {"an end at (-inf, +inf): along the diagonal from the finite one", {{50, 50}, {-kInfinity, kInfinity}},
+       {{50, 50}, {100 - kPixelLimit, kPixelLimit}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::optional<Segment> clipped = ClipToPixelLimit(c.line);
-    ASSERT_TRUE(clipped.has_value());
+    if (!clipped) {
+      ADD_FAILURE() << "nothing drawn";
+      continue;
+    }
     // A few ulps of the bound, far below a pixel.
     constexpr double kTolerance = 1e-6;
     EXPECT_NEAR(clipped->from.x, c.clipped.from.x, kTolerance);
@@ -47,6 +64,8 @@ TEST(ClipToPixelLimit, NothingForALineBesideTheSquareOrWithANaNEnd) {
   } cases[] = {
       {"slanted, above the square", {{-3e8, 3e8}, {3e8, 6e8}}},
       {"level, below the square", {{-1e9, -3e8}, {1e9, -3e8}}},
+      // No two ends beyond one side: the line crosses the left side's line above the square.
+      {"slanted, outside a corner", {{-6e8, 0}, {0, 6e8}}},
       {"a NaN end", {{50, 50}, {nan, 50}}},
   };
   for (const auto& c : cases) {
