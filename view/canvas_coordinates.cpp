@@ -3,29 +3,31 @@
 //
 // Which part. A segment with both ends beyond one side misses the square (exact comparisons). Otherwise an end
 // inside is kept, and an end beyond a side moves to where the segment crosses that side's line, provided the
-// crossing lies on the square's edge: the segment's part beyond the line lies outside the square, so the edge
-// point it reaches first is where it enters. An end beyond one side enters through that side's edge or the
-// segment misses; an end beyond two sides (by a corner) enters through one of their two edges or misses.
+// crossing lies on the square's edge: the segment's part beyond the line lies outside the square, so an edge
+// point it reaches there is where it enters. An end beyond one side enters through that side's edge or the
+// segment misses; an end beyond two sides (by a corner) enters through one of their two edges or misses, and
+// only at the corner can both crossings lie on their edges.
 //
 // The crossing. The ends may lie as far as 2^1024 apart and away while the crossing must be right to a pixel:
 // a form like end + t (other - end) overflows and cancels away every digit. With v the coordinate across the
-// side's line v = s, w the other one, and u = v - s (the end beyond the line, the other end not: the two u have
-// opposite signs, or the other u is 0), the crossing is
-//   w* = (w_end u_other - w_other u_end) / (u_other - u_end),
+// side's line v = s, w the other one, u = v - s (the end beyond the line, the other end not: the two u have
+// opposite signs, or the other u is 0) and c a corner's w (+-L), the crossing's offset from the corner is
+//   z = w* - c = (w'_end u_other - w'_other u_end) / (u_other - u_end),   w' = w - c,
 // computed with these errors:
-// - each u is exact as a pair of doubles (two-sum);
-// - the w and the u are scaled, each group by its own power of two (the numerator is bilinear), to a largest
-//   magnitude in [2^500, 2^501): exact but for values 2^1022 below their group's largest, whose loss is far
-//   below anything that follows; products stay below 2^1003, so nothing overflows;
-// - each product is exact as a pair of doubles (Dekker's product) unless it is below 2^-900, where its low part
-//   may underflow;
-// - the eight terms are summed with relative error at most 2^-52 however much they cancel (doubly compensated
+// - each u and w' is exact as a pair of doubles (two-sum);
+// - the u and the w' are scaled, each group by its own power of two (the numerator is bilinear), to a largest
+//   magnitude in [2^500, 2^501): exact but for values pushed below 2^-1022; products stay below 2^1003, and the
+//   sixteen terms sum below 2^1008, so nothing overflows;
+// - each product is exact as a pair of doubles (Dekker's product) but where it underflows;
+// - the sixteen terms are summed with relative error at most 2^-52 however much they cancel (doubly compensated
 //   summation of the terms in decreasing magnitude);
 // - the denominator adds two magnitudes of the same sign, each rounded once: relative error below 2^-51.9;
 // - the quotient rounds once more.
-// So w* is off by less than 2^-50 of itself, plus an underflow term below 2^-800 pixels: below 2^-21 pixels for
-// a crossing on the edge (|w*| <= 2^28). A crossing counts as on the edge within kEdgeSlack of it, a margin over
-// that error, and is then put on the edge, so that a segment through a corner is not lost.
+// What underflows is off by at most 2^-1075 in a factor below 2^502, or a few 2^-1074 in a product: in z, whose
+// numerator is divided by at least the u group's largest, below 2^-540 pixels. So z is off by less than 2^-50
+// of itself plus 2^-540 pixels, and its sign is exact unless the crossing lies within 2^-540 pixels of the
+// corner. The crossing is on the edge when its offsets from both corners have the right signs; it is placed
+// from the nearer corner (|z| <= L), within 2^-50 L + 2^-53 L < 2^-21 pixels.
 //
 // The error-free steps need doubles rounded to nearest on every operation: no excess precision, and no
 // contraction into fused multiply-adds (this library is built with -ffp-contract=off).
@@ -48,8 +50,6 @@ static_assert(std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0,
 
 namespace {
 
-// How far beyond the edge a computed crossing may lie and still count as on it, in pixels.
-constexpr double kEdgeSlack = 0x1p-10;
 // The exponent each group of factors is scaled to before the products.
 constexpr int kScaledExponent = 500;
 
@@ -102,35 +102,48 @@ double AccurateSum(std::array<double, kCount> terms) {
 /// The power of two that brings the largest of the magnitudes to [2^kScaledExponent, 2^(kScaledExponent + 1)).
 int ScaleExponent(double largestMagnitude) { return kScaledExponent - std::ilogb(largestMagnitude); }
 
-/// Where the segment from end to other crosses the line axis = side, as its coordinate on the other axis; end
-/// lies beyond the line, other does not.
-double CrossingOnSide(const Point2D& end, const Point2D& other, double Point2D::*axis, double Point2D::*across,
-                      double side) {
-  const double largestAcross = std::max(std::fabs(end.*across), std::fabs(other.*across));
-  if (largestAcross == 0) return 0;
-  const int acrossShift = ScaleExponent(largestAcross);
-  const double endAcross = std::scalbn(end.*across, acrossShift);
-  const double otherAcross = std::scalbn(other.*across, acrossShift);
+/// first - point and second - point, each exact as a pair of doubles, both scaled by the power of two 2^shift
+/// that brings the larger to [2^kScaledExponent, 2^(kScaledExponent + 1)); none when both are zero.
+struct ScaledDifferences {
+  ExactPair first, second;
+  int shift;
+};
 
-  ExactPair endDistance = TwoSum(end.*axis, -side), otherDistance = TwoSum(other.*axis, -side);
-  const int distanceShift = ScaleExponent(std::max(std::fabs(endDistance.rounded), std::fabs(otherDistance.rounded)));
-  for (ExactPair* distance : {&endDistance, &otherDistance}) {
-    distance->rounded = std::scalbn(distance->rounded, distanceShift);
-    distance->remainder = std::scalbn(distance->remainder, distanceShift);
+std::optional<ScaledDifferences> Differences(double first, double second, double point) {
+  ScaledDifferences differences{TwoSum(first, -point), TwoSum(second, -point), 0};
+  const double largest = std::max(std::fabs(differences.first.rounded), std::fabs(differences.second.rounded));
+  if (largest == 0) return std::nullopt;
+  differences.shift = ScaleExponent(largest);
+  for (ExactPair* difference : {&differences.first, &differences.second}) {
+    difference->rounded = std::scalbn(difference->rounded, differences.shift);
+    difference->remainder = std::scalbn(difference->remainder, differences.shift);
   }
+  return differences;
+}
 
-  const ExactPair products[] = {TwoProduct(endAcross, otherDistance.rounded),
-                                TwoProduct(endAcross, otherDistance.remainder),
-                                TwoProduct(-otherAcross, endDistance.rounded),
-                                TwoProduct(-otherAcross, endDistance.remainder)};
-  std::array<double, 8> terms;
-  for (std::size_t i = 0; i < 4; ++i) {
-    terms[2 * i] = products[i].rounded;
-    terms[2 * i + 1] = products[i].remainder;
+/// Where the segment from end to other crosses the line axis = side, as the offset of its other coordinate from
+/// origin; end lies beyond the line, other does not.
+double CrossingOffset(const Point2D& end, const Point2D& other, double Point2D::*axis, double Point2D::*across,
+                      double side, double origin) {
+  const std::optional<ScaledDifferences> w = Differences(end.*across, other.*across, origin);
+  if (!w) return 0;
+  const ScaledDifferences u = *Differences(end.*axis, other.*axis, side);  // end.*axis is not side
+  // The numerator w_end u_other - w_other u_end, as sixteen exact terms.
+  const ExactPair negatedOtherW{-w->second.rounded, -w->second.remainder};
+  const std::pair<ExactPair, ExactPair> factors[] = {{w->first, u.second}, {negatedOtherW, u.first}};
+  std::array<double, 16> terms;
+  std::size_t next = 0;
+  for (const auto& [wFactor, uFactor] : factors) {
+    for (const double wPart : {wFactor.rounded, wFactor.remainder}) {
+      for (const double uPart : {uFactor.rounded, uFactor.remainder}) {
+        const ExactPair product = TwoProduct(wPart, uPart);
+        terms[next++] = product.rounded;
+        terms[next++] = product.remainder;
+      }
+    }
   }
-  const double numerator = AccurateSum(terms);
-  const double denominator = otherDistance.rounded - endDistance.rounded;
-  return std::scalbn(numerator / denominator, -acrossShift);
+  const double denominator = u.second.rounded - u.first.rounded;
+  return std::scalbn(AccurateSum(terms) / denominator, -w->shift);
 }
 
 /// Moves an end lying beyond a side onto the edge where the segment to other enters the square; false when the
@@ -141,10 +154,13 @@ bool MoveOntoEdge(Point2D& end, const Point2D& other) {
     const double side = std::clamp(end.*axis, -kPixelLimit, kPixelLimit);
     if (side == end.*axis) continue;
     beyond = true;
-    const double crossing = CrossingOnSide(end, other, axis, across, side);
-    if (std::fabs(crossing) <= kPixelLimit + kEdgeSlack) {
+    // The crossing's offsets from the edge's two corners: their signs tell whether it lies on the edge, and the
+    // smaller one places it.
+    const double fromHigh = CrossingOffset(end, other, axis, across, side, kPixelLimit);
+    const double fromLow = CrossingOffset(end, other, axis, across, side, -kPixelLimit);
+    if (fromHigh <= 0 && fromLow >= 0) {
       end.*axis = side;
-      end.*across = std::clamp(crossing, -kPixelLimit, kPixelLimit);
+      end.*across = -fromHigh <= fromLow ? kPixelLimit + fromHigh : -kPixelLimit + fromLow;
       return true;
     }
   }
