@@ -44,6 +44,10 @@ TEST(ClipToPixelLimit, ExtremeEndsGiveTheVisiblePartOnTheSameLine) {
       {"both ends beyond 10^18: passes 545 pixels from the centre",
        {{-1.343706015535715e19, -3.508561508219586e18}, {1.5719600434867772e27, 4.104557423476311e26}},
        {{-kPixelLimit, -70090832.76532184}, {kPixelLimit, 70091959.82082023}}},
+      // Its crossings' terms cancel so far that a plain sum, even in decreasing magnitude, is 1.5e-6 pixels off.
+      {"ends 1.6e26 and 7.6e208 off, on either side",
+       {{3.5306443215588644e24, 1.6033553252349867e26}, {-1.677104823155417e207, -7.6161592737165403e208}},
+       {{kPixelLimit, -91060154.27442878}, {264529590.02029026, -kPixelLimit}}},
       {"the diagonal of the double range",
        {{-kLargest, -kLargest}, {kLargest, kLargest}},
        {{-kPixelLimit, -kPixelLimit}, {kPixelLimit, kPixelLimit}}},
@@ -62,8 +66,8 @@ TEST(ClipToPixelLimit, ExtremeEndsGiveTheVisiblePartOnTheSameLine) {
       ADD_FAILURE() << "nothing drawn";
       continue;
     }
-    // A few ulps of the bound, far below a pixel.
-    constexpr double kTolerance = 1e-6;
+    // The bound the clip keeps, far below a pixel.
+    constexpr double kTolerance = 0x1p-21;
     EXPECT_NEAR(clipped->from.x, c.clipped.from.x, kTolerance);
     EXPECT_NEAR(clipped->from.y, c.clipped.from.y, kTolerance);
     EXPECT_NEAR(clipped->to.x, c.clipped.to.x, kTolerance);
