@@ -45,8 +45,10 @@
 
 namespace velmora {
 
-static_assert(std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0,
-              "the clip's error-free arithmetic needs IEEE doubles without excess precision");
+static_assert(std::numeric_limits<double>::is_iec559, "the clip's error-free arithmetic needs IEEE doubles");
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
+#error "the clip's error-free arithmetic needs doubles without excess precision (on x86, SSE2 arithmetic)"
+#endif
 
 namespace {
 
@@ -157,12 +159,12 @@ bool MoveOntoEdge(Point2D& end, const Point2D& other) {
     // The crossing's offsets from the edge's two corners: their signs tell whether it lies on the edge, and the
     // smaller one places it.
     const double fromHigh = CrossingOffset(end, other, axis, across, side, kPixelLimit);
+    if (fromHigh > 0) continue;
     const double fromLow = CrossingOffset(end, other, axis, across, side, -kPixelLimit);
-    if (fromHigh <= 0 && fromLow >= 0) {
-      end.*axis = side;
-      end.*across = -fromHigh <= fromLow ? kPixelLimit + fromHigh : -kPixelLimit + fromLow;
-      return true;
-    }
+    if (fromLow < 0) continue;
+    end.*axis = side;
+    end.*across = -fromHigh <= fromLow ? kPixelLimit + fromHigh : -kPixelLimit + fromLow;
+    return true;
   }
   return !beyond;
 }
