@@ -33,9 +33,7 @@ std::optional<std::uint64_t> MultiBodyBytes(std::int64_t n, std::uint64_t bytesP
   // The mass, the recorded positions, three state vectors, the step's five
   // work vectors, the derivative's work values and the rule's record of at
   // most one segment per body, per body.
-  constexpr std::uint64_t kSimulationPerBody = sizeof(double) + 2 * sizeof(double) + 3 * 4 * sizeof(double) +
-                                               5 * 4 * sizeof(double) + 4 * sizeof(double) +
-                                               kRuleSumBytesPerSegment;
+  constexpr std::uint64_t kSimulationPerBody = sizeof(double) * (1 + 2 + 3 * 4 + 5 * 4 + 4) + kRuleSumBytesPerSegment;
   std::uint64_t perBody = 0, total = 0;
   if (__builtin_add_overflow(kSimulationPerBody, bytesPerBodyAbove, &perBody) ||
       __builtin_mul_overflow(count, perBody, &total))

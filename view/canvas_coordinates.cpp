@@ -133,7 +133,7 @@ double CrossingOffset(const Point2D& end, const Point2D& other, double Point2D::
   // The numerator w_end u_other - w_other u_end, as sixteen exact terms.
   const ExactPair negatedOtherW{-w->second.rounded, -w->second.remainder};
   const std::pair<ExactPair, ExactPair> factors[] = {{w->first, u.second}, {negatedOtherW, u.first}};
-  std::array<double, 16> terms;
+  std::array<double, 16> terms{};
   std::size_t next = 0;
   for (const auto& [wFactor, uFactor] : factors) {
     for (const double wPart : {wFactor.rounded, wFactor.remainder}) {

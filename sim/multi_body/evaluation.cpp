@@ -7,6 +7,7 @@
 #include "floating_point_error.h"
 #include "pair_kernel.h"
 #include "pair_order.h"
+#include "preconditions.h"
 #include "state_layout.h"
 #include "threads.h"
 #include "worker_pool.h"
@@ -50,6 +51,7 @@ unsigned long long EvaluationWork(int n, int parts) {
 
 void EvaluateMultiBody(int n, const double* mass, const double* state, double* dydt, int parts,
                        StepProgress* progress, RuleSum* rule) {
+  VELMORA_EXPECTS(n >= 0 && parts >= 1);
   std::vector<double>& columns = ColumnsFor(n);
   double* x = columns.data();
   double* y = x + n;

@@ -136,6 +136,7 @@ std::size_t DecideOnTarget(const double* in, double* out, std::size_t n, std::ui
   for (; k + lanes <= n; k += lanes) {
     // The distances stream in from memory faster when asked for ahead of use.
     // A prefetch never faults, so the address may lie past the end.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): an address past the array, which pointer arithmetic may not form
     __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(in + k) + kPrefetchAhead));
     count = DecideLanes(d, hn::LoadU(d, in + k), k, out, undecided, count);
   }

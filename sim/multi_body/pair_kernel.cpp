@@ -1,7 +1,8 @@
 // The pair kernel, compiled once per instruction set by Highway. Only
 // correctly rounded operations (add, subtract, multiply, divide, square root)
-// are used, each where the stated algorithm has it, and the build keeps them
-// unfused, so every target gives the same bits. The one exception is the
+// are used, each where the literal derivative (reference/literal_multi_body.cpp)
+// has it, and the build keeps them unfused, so every target gives the same
+// bits. The one exception is the
 // division of a pair's terms by their cube, which may take one division and
 // fused multiply-adds whose result is the division's
 // (shared_divisor_quotients-inl.h).
@@ -16,6 +17,7 @@
 #include <cstdint>
 
 #include "pair_kernel.h"
+#include "preconditions.h"
 #include "pair_quotients.h"
 #include "shared_divisor_quotients-inl.h"
 
@@ -113,7 +115,7 @@ void RowGroup(const MultiBodyPairWork& w, int a, int begin, int end) {
     hn::StoreU(sumBY, d, w.ay + b);
     StoreTransposed(d, rowTermsX, transposed[0]);
     StoreTransposed(d, rowTermsY, transposed[1]);
-    for (int j = 0; j < lanes; ++j) {
+    for (std::size_t j = 0; j < static_cast<std::size_t>(lanes); ++j) {
       sumX = hn::Add(hn::Load(dRows, transposed[0] + j * kRows), sumX);
       sumY = hn::Add(hn::Load(dRows, transposed[1] + j * kRows), sumY);
     }
@@ -270,7 +272,11 @@ namespace velmora {
 HWY_EXPORT(Block);
 HWY_EXPORT(MethodOnTarget);
 
-bool RunPairBlock(const MultiBodyPairWork& work, int lo, int hi) { return HWY_DYNAMIC_DISPATCH(Block)(work, lo, hi); }
+bool RunPairBlock(const MultiBodyPairWork& work, int lo, int hi) {
+  VELMORA_EXPECTS(0 <= lo && lo <= hi && hi <= work.count);
+  VELMORA_EXPECTS(work.progress == nullptr || work.stopped != nullptr);
+  return HWY_DYNAMIC_DISPATCH(Block)(work, lo, hi);
+}
 
 PairQuotientMethod PairKernelQuotientMethod() { return HWY_DYNAMIC_DISPATCH(MethodOnTarget)(); }
 }  // namespace velmora

@@ -33,7 +33,7 @@ namespace velmora {
 //   3. the pairs with the bodies after its block: its bodies in lanes, the
 //      later bodies b in increasing b, each lane adding its term.
 // Every body therefore sees first all its subtracted terms in increasing j,
-// then all its added ones in increasing j: the stated order. The pairs across
+// then all its added ones in increasing j: the literal derivative's order. The pairs across
 // two blocks are computed twice, once for each side, which costs less than
 // having one part wait for another; with one part (lo = 0, hi = N) only the
 // triangle remains. A pair's four terms share their divisor, the cube: they

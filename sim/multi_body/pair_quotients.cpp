@@ -22,7 +22,7 @@ void ForcePairQuotientMethod(PairQuotientMethod method) { forcedMethod = method;
 PairQuotientMethod ForcedPairQuotientMethod() { return forcedMethod.load(); }
 
 PairQuotientMethod FasterPairQuotientMethod(PairTriangle triangle) {
-  constexpr int kBodies = 192;
+  constexpr std::size_t kBodies = 192;
   constexpr int kRounds = 5;
   std::vector<double> columns(5 * kBodies, 0.0);
   double* x = columns.data();
@@ -33,12 +33,12 @@ PairQuotientMethod FasterPairQuotientMethod(PairTriangle triangle) {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<double>(state >> 11) * 0x1p-53 * 20.0 - 10.0;
   };
-  for (int i = 0; i < kBodies; ++i) {
+  for (std::size_t i = 0; i < kBodies; ++i) {
     x[i] = coordinate();
     y[i] = coordinate();
     mass[i] = 0.5 / (i + 1);
   }
-  const MultiBodyPairWork work{.count = kBodies, .x = x, .y = y, .mass = mass, .ax = mass + kBodies,
+  const MultiBodyPairWork work{.count = static_cast<int>(kBodies), .x = x, .y = y, .mass = mass, .ax = mass + kBodies,
                                .ay = mass + 2 * kBodies};
   const SavedFloatingPointFlags saved;
   using Clock = std::chrono::steady_clock;

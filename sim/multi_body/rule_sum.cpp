@@ -67,6 +67,7 @@
 #include "floating_point_error.h"
 #include "inverse_squares.h"
 #include "pair_order.h"
+#include "preconditions.h"
 #include "rule_sum.h"
 #include "worker_pool.h"
 
@@ -214,13 +215,14 @@ static_assert(kSegmentTerms <= kMaxVectorPass);
 template <class PerChunk>
 int ForEachChunk(const TermSource& source, std::uint64_t first, std::uint64_t count, Chunk& chunk,
                  bool powFlagsApart, PerChunk perChunk) {
+  VELMORA_EXPECTS(first <= source.count && count <= source.count - first);
   int powFlags = 0;
   PairPlace pair{0, 1};
   if (source.given == nullptr) pair = PairAt(static_cast<std::uint64_t>(source.positions.n), first);
   for (std::uint64_t done = 0; done < count;) {
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kSegmentTerms, count - done));
-    const double* distances;
-    std::size_t undecided;
+    const double* distances = nullptr;
+    std::size_t undecided = 0;
     if (source.given != nullptr) {
       distances = source.given + first + done;
       undecided = DecideInverseSquares(distances, chunk.terms.data(), n, chunk.undecided.data());
@@ -280,7 +282,7 @@ struct ParallelPass {
   }
 
   void Run() {
-    Chunk chunk;
+    Chunk chunk;  // NOLINT(cppcoreguidelines-pro-type-member-init): scratch, written before it is read
     for (;;) {
       const std::uint64_t begin = next.fetch_add(run, std::memory_order_relaxed);
       if (begin >= segments.size()) return;
@@ -358,7 +360,7 @@ RuleSum Sum(const TermSource& source, std::uint64_t bodies, int parts, StepProgr
   ClearFloatingPointFlags();
   double s = 0.0;
   int flags = 0;
-  Chunk chunk;
+  Chunk chunk;  // NOLINT(cppcoreguidelines-pro-type-member-init): scratch, written before it is read
   for (std::uint64_t index = 0; index < segments.size(); ++index) {
     const Segment& segment = segments[index];
     const int binade = BinadeOf(s);

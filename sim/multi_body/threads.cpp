@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pair_order.h"
+#include "preconditions.h"
 #include "worker_pool.h"
 
 namespace velmora {
@@ -22,6 +23,7 @@ int MultiBodyParts(int count) {
 }
 
 int MultiBodyBlockStart(int count, int parts, int k) {
+  VELMORA_EXPECTS(count >= 0 && parts >= 1 && k >= 0);
   if (k >= parts) return count;
   constexpr std::int64_t kBodiesPerCacheLine = 8;
   const std::int64_t start = static_cast<std::int64_t>(count) * k / parts;

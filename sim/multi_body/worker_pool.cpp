@@ -1,5 +1,7 @@
 #include "worker_pool.h"
 
+#include "preconditions.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -156,9 +158,9 @@ class Pool {
     for (;;) {
       const auto posted = [&] { return generation_.load(std::memory_order_acquire) != seen; };
       SpinFor(kSpinBeforeSleeping, posted);
-      PartWork work;
-      void* context;
-      int parts;
+      PartWork work = nullptr;
+      void* context = nullptr;
+      int parts = 0;
       {
         std::unique_lock lock(mutex_);
         posted_.wait(lock, [&] { return stopping_ || posted(); });
@@ -206,6 +208,7 @@ int AvailableCpus() {
 }
 
 int RunParts(PartWork work, void* context, int parts) {
+  VELMORA_EXPECTS(parts >= 1);
   if (parts <= 1) {
     work(context, 0);
     return 0;
