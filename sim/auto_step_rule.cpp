@@ -9,7 +9,8 @@
 namespace velmora {
 
 void SetStepFromSum(MultiBodyModel& model, double sum) {
-  const double step = model.StepCoef / sum;
+  double step = model.StepCoef / sum;
+  ComputeBeforeFlagTest(step);
   ThrowOnFloatingPointError("the adaptive step rule", kNoPairForTheAdaptiveStep);
   model.Step = step;
 }

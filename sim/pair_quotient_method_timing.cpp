@@ -1,10 +1,11 @@
 #include "pair_quotient_method_timing.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <chrono>
 #include <cstdint>
 #include <vector>
+
+#include "floating_point_error.h"
 
 namespace velmora {
 
@@ -26,8 +27,7 @@ PairQuotientMethod FasterPairQuotientMethod(PairTriangle triangle) {
     mass[i] = 0.5 / (i + 1);
   }
   MultiBodyPairWork work{kBodies, x, y, mass, mass + kBodies, mass + 2 * kBodies, kBodies, nullptr};
-  std::fexcept_t flags;
-  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+  const int flags = TakeFloatingPointFlags();
   using Clock = std::chrono::steady_clock;
   Clock::duration best[2] = {Clock::duration::max(), Clock::duration::max()};
   for (int round = 0; round < kRounds; ++round) {
@@ -38,7 +38,8 @@ PairQuotientMethod FasterPairQuotientMethod(PairTriangle triangle) {
       best[oneDivision] = std::min(best[oneDivision], Clock::now() - start);
     }
   }
-  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+  ClearFloatingPointFlags();
+  RaiseFloatingPointFlags(flags);
   return best[1] < best[0] ? PairQuotientMethod::kOneDivision : PairQuotientMethod::kFourDivisions;
 }
 
