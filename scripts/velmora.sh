@@ -91,7 +91,9 @@ windows_build() {
   if [ "${1:-}" = 32 ]; then arch=i686; windows_preset=windows32; fi
   VELMORA_WINDOWS_PREFIX=$("$root/scripts/windows/third_party.sh" "$arch" | tail -1)
   export VELMORA_WINDOWS_PREFIX
-  build_preset "$windows_preset"
+  cmake --preset "$windows_preset" >/dev/null
+  "$root/scripts/windows/wine_run.sh" --prepare "$root/build-$windows_preset"
+  cmake --build --preset "$windows_preset"
   packages=$("$root/scripts/windows/package.sh" "$root/build-$windows_preset")
   windows_zip=$(echo "$packages" | sed -n 1p)
   windows_installer=$(echo "$packages" | sed -n 2p)
@@ -104,9 +106,14 @@ windows_build() {
 windows_tests() {
   timed "Windows packages" install_windows 64
   timed "Windows build (third-party libraries cached), zip and installer" windows_build
-  timed "Windows tests under Wine" ctest --preset windows
+  local status=0
+  timed "Windows tests under Wine" ctest --preset windows || status=$?
+  # The tests' wineserver and Wine's services would linger a little.
+  WINEPREFIX="$root/build-windows/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  [ "$status" -eq 0 ] || return "$status"
   grep -h "^Instruction sets checked bit for bit" "$root/build-windows/Testing/Temporary/LastTest.log" | sort -u || true
-  timed "Windows installer check under Wine" skippable "$root/scripts/windows/installer_check.sh" "$windows_installer"
+  timed "Windows installer check under Wine" skippable "$root/scripts/windows/installer_check.sh" \
+    "$windows_installer" "$build/app/velmora"
 }
 
 # The cross compiler, QEMU, and the arm64 builds (Debian multiarch) of the

@@ -73,8 +73,9 @@ fi
 
 wine_step 300 "$wine" cmd.exe /c exit || fail "Wine did not start in a fresh prefix"
 wine_step 300 "$wine" "$installer" /S /CurrentUser || fail "the silent install ended with an error"
-programs=$WINEPREFIX/drive_c/users/$USER/AppData/Local/Programs/Velmora
-shortcut=$WINEPREFIX/drive_c/users/$USER/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Velmora.lnk
+user=$(id -un)  # Wine names the Windows user after the Unix one
+programs=$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs/Velmora
+shortcut=$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Velmora.lnk
 for file in "$programs/velmora.exe" "$programs/uninstall.exe" "$programs/LICENSE.txt" "$shortcut"; do
   [ -f "$file" ] || fail "the install left no $file"
 done
@@ -82,10 +83,16 @@ wine_step 60 "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\U
   fail "the install made no entry in the list of installed programs"
 echo "Installed $(basename "$installer") silently for the current user into $programs"
 
-# As from the Start menu: the shortcut opened, start waiting for the program
-# and ending with its exit code.
-(cd "$work" && exec timeout -k 10 600 "$wine" start /wait /unix "$shortcut" 2>"$work/stderr") &
-pid=$!
+# As from the Start menu: Wine's start opens the shortcut and returns once the
+# program runs; the program is then found among the processes.
+(cd "$work" && wine_step 60 "$wine" start /unix "$shortcut") || fail "Wine's start could not open the Start-menu entry"
+pid=""
+for _ in $(seq 50); do
+  pid=$(pgrep -f -x 'C:\\users\\.*\\Programs\\Velmora\\velmora\.exe' | head -1 || true)
+  [ -n "$pid" ] && break
+  sleep 0.2
+done
+[ -n "$pid" ] || fail "opening the Start-menu entry started no velmora.exe"
 wait_for_velmora_window
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 wait_for_drawing_area "$work/window.png" import -window root "$work/window.png"
@@ -140,9 +147,24 @@ for _ in $(seq 50); do
 done
 echo "Typed 1.2.3x and Return: the error box (picture: $work/error-box.png), closed with Return"
 
+# Closed as a window manager does, the program ends by itself.
+python3 "$here/../x11_close_window.py" "$wid" || fail "could not send WM_DELETE_WINDOW"
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end within 10 s of WM_DELETE_WINDOW"
+# Its exit code, from the program the entry names started once more by Wine
+# itself, whose exit code is the program's.
+target="$programs/velmora.exe"
+grep -q -x 'velmora.exe' <(strings -a -el "$shortcut") && grep -q -F 'Programs\Velmora' <(strings -a -el "$shortcut") ||
+  fail "the Start-menu entry does not name $target"
+(cd "$work" && exec timeout -k 10 600 "$wine" "$target" 2>"$work/stderr") &
+pid=$!
+wait_for_velmora_window
 close_velmora_window
 [ "$exit_code" -eq 0 ] || fail "the program ended with exit code $exit_code"
-echo "Closed as a window manager does: exit code 0"
+echo "Closed as a window manager does: ended by itself, exit code 0"
 
 # NSIS's uninstaller runs from a copy of itself and returns at once: wait for
 # what it removes.

@@ -8,8 +8,8 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-case "$(sed -n 's/^CMAKE_SYSTEM_PROCESSOR:[A-Z]*=//p' "$build/CMakeCache.txt")" in
-  AMD64) arch=x64 ;;
+case "$(sed -n "s/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p" "$build/CMakeCache.txt")" in
+  */x86_64-w64-mingw32.cmake) arch=x64 ;;
   *) arch=x86 ;;
 esac
 out=$build/package

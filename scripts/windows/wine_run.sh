@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # wine_run.sh PROGRAM.exe ARG...: runs a Windows program under Wine, as CMake's
 # emulator for the Windows builds (tests and their discovery) and by hand.
+# wine_run.sh --prepare BUILD_DIR: makes the Wine prefix of the programs built
+# in BUILD_DIR and starts its services, so that the first test discovery does
+# not spend its time limit on them.
 #
 # - The Wine prefix is VELMORA_WINEPREFIX (or WINEPREFIX), else one beside the
 #   program's build folder; it is made on first use, under a lock, so that
@@ -21,7 +24,10 @@ set -euo pipefail
 program=$1
 shift
 wine_dir=/usr/lib/wine
-if [ "$(od -An -j "$(( $(od -An -tu4 -j60 -N4 "$program") + 24 ))" -N2 -tx2 "$program" | tr -d ' ')" = 020b ]; then
+if [ "$program" = --prepare ]; then
+  VELMORA_WINEPREFIX=$(cd "$1" && pwd)/wine-prefix
+  loader=$wine_dir/wine64
+elif [ "$(od -An -j "$(( $(od -An -tu4 -j60 -N4 "$program") + 24 ))" -N2 -tx2 "$program" | tr -d ' ')" = 020b ]; then
   loader=$wine_dir/wine64  # PE32+
 else
   loader=$wine_dir/wine
@@ -47,6 +53,8 @@ mkdir -p "$(dirname "$WINEPREFIX")"
   timeout -k 10 300 "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- ||
     { echo "wine_run.sh: Wine did not start in $WINEPREFIX" >&2; exit 1; }
 ) 9>"$WINEPREFIX.lock"
+
+[ "$program" = --prepare ] && exit 0
 
 qt_variables=()
 while IFS='=' read -r name value; do

@@ -10,7 +10,9 @@
 #include <iterator>
 #include <vector>
 
+#include "auto_step_rule.h"
 #include "floating_point_error.h"
+#include "literal_multi_body.h"
 #include "multi_body_model.h"
 #include "state_layout.h"
 #include "three_body_model.h"
@@ -119,6 +121,32 @@ TEST(FloatingPointContract, EachFailedStepRaisesItsFlagAndKeepsTheState) {
     EXPECT_TRUE(outcome.stateKept);
     EXPECT_EQ(outcome.step, kStep);
   }
+}
+
+// Each rule's quotient StepCoef / sum is the last operation before its flag
+// test, and a compiler may move it past the test (GCC does for Windows, whose
+// flag test is a call it cannot see into): the overflow must be seen all the
+// same, here in the rules the cases above do not reach directly.
+TEST(FloatingPointContract, EachAdaptiveRuleSeesTheOverflowOfItsOwnQuotient) {
+  MultiBodyModel model;
+  Resize(model, 2);
+  model.StepCoef = 1e308;
+  model.Step = kStep;
+  ClearFloatingPointFlags();
+  EXPECT_THROW(SetStepFromSum(model, 1e-4), FloatingPointError);
+  EXPECT_EQ(ErrorFlagsRaised(), FE_OVERFLOW);
+  EXPECT_EQ(model.Step, kStep);
+
+  LiteralMultiBodyModel literal;
+  Resize(literal, 2);
+  literal.Distance = {100.0};
+  literal.StepCoef = 1e308;
+  literal.Step = kStep;
+  ClearFloatingPointFlags();
+  EXPECT_THROW(LiteralMultiBodyAutoStep(literal), FloatingPointError);
+  EXPECT_EQ(ErrorFlagsRaised(), FE_OVERFLOW);
+  EXPECT_EQ(literal.Step, kStep);
+  ClearFloatingPointFlags();
 }
 
 }  // namespace
