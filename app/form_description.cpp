@@ -2,15 +2,18 @@
 
 #include <QProxyStyle>
 #include <QPushButton>
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
 namespace {
 
 // The window was laid out for a page frame 4 pixels thick at the sides and the
-// bottom: with it the pages are 632 x 428 at 640 x 480 and the drawing areas
-// 428 x 428. The platform's frame is thinner; the pages keep its place below
-// the tabs and are inset by the rest.
+// bottom and pages 26 pixels below the page control's top edge (the row of
+// tabs and the frame above the pages): with it the pages are 632 x 428 at
+// 640 x 480 and the drawing areas 428 x 428. The platform's frame is thinner
+// and its row of tabs may be lower (Windows' is); the pages keep the place
+// below the tabs where the platform's row is higher.
 class PageFrameStyle : public QProxyStyle {
  public:
   QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override {
@@ -20,11 +23,13 @@ class PageFrameStyle : public QProxyStyle {
     rect.setLeft(pane.left() + kFrame);
     rect.setRight(pane.right() - kFrame);
     rect.setBottom(pane.bottom() - kFrame);
+    rect.setTop(std::max(rect.top(), option->rect.top() + kPagesTop));
     return rect;
   }
 
  private:
   static constexpr int kFrame = 4;
+  static constexpr int kPagesTop = 26;
 };
 
 // Return and Enter press a focused button, as Space does. Outside a dialog Qt

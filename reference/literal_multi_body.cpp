@@ -69,7 +69,8 @@ void LiteralMultiBodyAutoStep(LiteralMultiBodyModel& model) {
   double sum = 0.0;
   for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j) sum = sum + std::pow(model.Distance[PairIndex(n, i, j)], -2.0);
-  const double step = model.StepCoef / sum;
+  double step = model.StepCoef / sum;
+  ComputeBeforeFlagTest(step);
   ThrowOnFloatingPointError("the literal adaptive step rule");
   model.Step = step;
 }

@@ -6,6 +6,8 @@
 #   scripts/velmora.sh bench        build and run the benchmarks (arguments go to Google Benchmark)
 #   scripts/velmora.sh package      build the Debian packages (build/package/velmora_*.deb)
 #   scripts/velmora.sh screenshots  take the README's pictures of the real program (docs/*.png)
+#   scripts/velmora.sh windows [32] the Windows program (64-bit, or 32-bit with 32), its zip and
+#                                   installer, cross-built with MinGW-w64 (README, Windows)
 #   scripts/velmora.sh test-release the Release build and tests, arm64 under QEMU, the package
 #                                   and its lintian
 #   scripts/velmora.sh test-fresh-debian [SUITE]
@@ -34,6 +36,10 @@ package_packages=(build-essential debhelper dpkg-dev)
 # Wayland, lintian, and the fresh roots.
 test_packages=("${build_packages[@]}" "${x11_packages[@]}" "${package_packages[@]}"
                clang libclang-rt-dev weston qt6-wayland lintian mmdebstrap curl)
+# What the Windows builds add: the cross compilers, Wine, NSIS, the Qt host
+# tools for the cross-built Qt, and dpkg-source for the source packages.
+windows_packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 nsis qt6-base-dev-tools
+                  dpkg-dev zip)
 
 # install_packages PACKAGE...: installs those not installed yet, with apt-get
 # as root or through sudo.
@@ -46,6 +52,68 @@ install_packages() {
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+# The Windows packages, and apt's source package lists, which
+# scripts/windows/third_party.sh fetches Qt, Highway, GoogleTest and musl
+# from: a deb-src entry for this release is added where apt has none.
+install_windows() {
+  install_packages "${build_packages[@]}" "${windows_packages[@]}"
+  [ "$1" = 32 ] && install_wine32
+  if [ -z "$(apt-get indextargets 'Created-By: Sources' 2>/dev/null)" ]; then
+    if ! grep -rqsE '^(deb-src |Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d; then
+      local suite
+      suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+      echo "Adding a deb-src entry for Debian $suite (/etc/apt/sources.list.d/velmora-deb-src.sources)"
+      printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\n%s\n' \
+        "$suite" "$suite" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" |
+        $sudo tee /etc/apt/sources.list.d/velmora-deb-src.sources >/dev/null
+    fi
+    $sudo apt-get update -qq
+  fi
+}
+
+# 32-bit Wine, for the 32-bit build's tests (Debian multiarch).
+install_wine32() {
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+    $sudo apt-get update -qq
+  fi
+  install_packages wine32:i386
+}
+
+# windows_build [32]: the third-party libraries (cached), the Windows build of
+# the program and its tests, and the zip and installer; sets windows_preset,
+# windows_zip and windows_installer.
+windows_build() {
+  local arch=x86_64 packages
+  windows_preset=windows
+  if [ "${1:-}" = 32 ]; then arch=i686; windows_preset=windows32; fi
+  VELMORA_WINDOWS_PREFIX=$("$root/scripts/windows/third_party.sh" "$arch" | tail -1)
+  export VELMORA_WINDOWS_PREFIX
+  cmake --preset "$windows_preset" >/dev/null
+  "$root/scripts/windows/wine_run.sh" --prepare "$root/build-$windows_preset"
+  cmake --build --preset "$windows_preset"
+  packages=$("$root/scripts/windows/package.sh" "$root/build-$windows_preset")
+  windows_zip=$(echo "$packages" | sed -n 1p)
+  windows_installer=$(echo "$packages" | sed -n 2p)
+  echo "Zip: $windows_zip, $(du -k "$windows_zip" | cut -f1) KiB"
+  echo "Installer: $windows_installer, $(du -k "$windows_installer" | cut -f1) KiB"
+}
+
+# The Windows part of the test command: the 64-bit build, every test program
+# under Wine, and the installer installed, started, closed and uninstalled.
+windows_tests() {
+  timed "Windows packages" install_windows 64
+  timed "Windows build (third-party libraries cached), zip and installer" windows_build
+  local status=0
+  timed "Windows tests under Wine" ctest --preset windows || status=$?
+  # The tests' wineserver and Wine's services would linger a little.
+  WINEPREFIX="$root/build-windows/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  [ "$status" -eq 0 ] || return "$status"
+  grep -h "^Instruction sets checked bit for bit" "$root/build-windows/Testing/Temporary/LastTest.log" | sort -u || true
+  timed "Windows installer check under Wine" skippable "$root/scripts/windows/installer_check.sh" \
+    "$windows_installer" "$build/app/velmora"
 }
 
 # The cross compiler, QEMU, and the arm64 builds (Debian multiarch) of the
@@ -211,7 +279,12 @@ case "${1:-}" in
     finish_fuzzing
     timed "ThreadSanitizer build and tests" test_preset tsan "$root/scripts/tsan_run.sh"
     arm64_tests
+    windows_tests
     echo "== Total: $((SECONDS - total_start)) s"
+    ;;
+  windows)
+    install_windows "${2:-64}"
+    windows_build "${2:-}"
     ;;
   test-release)
     timed "Packages" install_packages "${test_packages[@]}"
@@ -241,7 +314,7 @@ case "${1:-}" in
     "$root/scripts/take_screenshots.sh" "$build/app/velmora" "$root/docs"
     ;;
   *)
-    echo "usage: $0 run|test|bench|package|screenshots|test-release|test-fresh-debian [SUITE]" >&2
+    echo "usage: $0 run|test|bench|package|screenshots|windows [32]|test-release|test-fresh-debian [SUITE]" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,14 @@
 #include "multi_body_memory.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <climits>
@@ -15,6 +23,7 @@ namespace velmora {
 
 namespace {
 
+#ifndef _WIN32
 // A limit in bytes written as a number in a file, or nullopt ("max", absent).
 std::optional<std::uint64_t> LimitFromFile(const char* path) {
   std::ifstream file(path);
@@ -22,6 +31,7 @@ std::optional<std::uint64_t> LimitFromFile(const char* path) {
   if (file >> bytes) return bytes;
   return std::nullopt;
 }
+#endif
 
 std::string Mebibytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
@@ -41,6 +51,17 @@ std::optional<std::uint64_t> MultiBodyBytes(std::int64_t n, std::uint64_t bytesP
   return total;
 }
 
+#ifdef _WIN32
+// The machine's physical memory, and no more than the process can address
+// (2 or 4 GiB for a 32-bit program, whatever the machine has).
+std::uint64_t MultiBodyMemoryBound() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof(status);
+  std::uint64_t usable = std::numeric_limits<std::uint64_t>::max();
+  if (GlobalMemoryStatusEx(&status)) usable = std::min<std::uint64_t>(status.ullTotalPhys, status.ullTotalVirtual);
+  return usable / 2;
+}
+#else
 std::uint64_t MultiBodyMemoryBound() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
@@ -53,6 +74,7 @@ std::uint64_t MultiBodyMemoryBound() {
     if (const auto bytes = LimitFromFile(limit)) usable = std::min(usable, *bytes);
   return usable / 2;
 }
+#endif
 
 void CheckBodyCount(std::int64_t n, std::uint64_t bytesPerBodyAbove) {
   const std::string count = std::to_string(n);

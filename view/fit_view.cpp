@@ -29,8 +29,9 @@ void FitView(const double* state, int count, Point2D& viewTopLeft, Point2D& view
   const double height = maxY - minY;
   const double larger = height >= width ? height : width;
   const double side = larger * kMargin;
-  const Point2D topLeft(centreX - side * 0.5, centreY + side * 0.5);
-  const Point2D bottomRight(centreX + side * 0.5, centreY - side * 0.5);
+  Point2D topLeft(centreX - side * 0.5, centreY + side * 0.5);
+  Point2D bottomRight(centreX + side * 0.5, centreY - side * 0.5);
+  ComputeBeforeFlagTest(topLeft, bottomRight);
   // Bodies near the ends of the double range give a square that overflows;
   // like every other overflow it is an error, and the view stays as it was.
   ThrowOnFloatingPointError("fitting the view around the bodies");

@@ -385,10 +385,12 @@ RuleSum Sum(const TermSource& source, std::uint64_t bodies, int parts, StepProgr
                             // In a local, so that it stays in a register.
                             double sum = s;
                             for (std::size_t k = 0; k < n; ++k) sum = sum + terms[k];
+                            ComputeBeforeFlagTest(sum);
                             s = sum;
                             if (apart) flags |= TakeFloatingPointFlags();
                           });
   }
+  ComputeBeforeFlagTest(s);
   return {s, flags | TakeFloatingPointFlags()};
 }
 

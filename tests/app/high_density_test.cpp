@@ -69,8 +69,10 @@ class HighDensityTest : public FormTest {
  protected:
   // The screens are given to the platform before the application starts.
   static void SetUpTestSuite() {
-    static QTemporaryDir dir;
-    const QString config = dir.filePath("screens.json");
+    // Named relative to the working folder: Qt splits the platform's options
+    // at every colon, a Windows drive letter's too.
+    static QTemporaryDir dir(QDir::current().filePath("high_density_XXXXXX"));
+    const QString config = QDir::current().relativeFilePath(dir.filePath("screens.json"));
     QFile file(config);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(kScreens);

@@ -15,6 +15,16 @@
 #include "form_fixture.h"
 #include "form_invariants.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+#endif
+
 namespace velmora {
 
 namespace {
@@ -43,12 +53,21 @@ const QSize kWindowSizes[] = {{900, 700}, {500, 300}, {1000, 800}, {640, 480}};
 // Both sides of the count at which the derivative splits over two threads.
 const char* const kBodyCounts[] = {"400", "250", "300"};
 
+#ifdef _WIN32
+// The working set, Windows' resident size.
+std::int64_t ResidentKiB() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return -1;
+  return static_cast<std::int64_t>(counters.WorkingSetSize / 1024);
+}
+#else
 std::int64_t ResidentKiB() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);)
     if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
   return -1;
 }
+#endif
 
 class SoakTest : public FormTest {
  protected:
@@ -122,7 +141,7 @@ TEST_F(SoakTest, BothClocksAtFullSpeedKeepMemoryLevelAndStatesFinite) {
   EXPECT_GT(ticks[0], 1000) << "the three-body clock hardly ran";
   EXPECT_GT(ticks[1], 100) << "the multi-body clock hardly ran";
   if (kResidentSizeMeaningful) {
-    ASSERT_GT(baseline, 0) << "no resident size in /proc/self/status";
+    ASSERT_GT(baseline, 0) << "no resident size from the operating system";
     EXPECT_LE(peak - baseline, kGrowthMarginKiB) << "resident memory grew after the warm-up";
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "floating_point_error.h"
+#include "literal_multi_body.h"
 #include "multi_body_model.h"
 #include "state_layout.h"
 #include "three_body_model.h"
@@ -119,6 +120,34 @@ TEST(FloatingPointContract, EachFailedStepRaisesItsFlagAndKeepsTheState) {
     EXPECT_TRUE(outcome.stateKept);
     EXPECT_EQ(outcome.step, kStep);
   }
+}
+
+// Each rule's quotient StepCoef / sum is the last operation before its flag
+// test, and a compiler may move it past the test (GCC does for Windows, whose
+// flag test is a call it cannot see into): the overflow must be seen all the
+// same, here in the rules the cases above do not reach directly.
+TEST(FloatingPointContract, EachAdaptiveRuleSeesTheOverflowOfItsOwnQuotient) {
+  MultiBodyModel model;
+  Resize(model, 2);
+  const double positions[] = {0.0, 0.0, 100.0, 0.0};  // sum 1e-4
+  std::copy(std::begin(positions), std::end(positions), model.EvaluatedPositions);
+  model.StepCoef = 1e308;
+  model.Step = kStep;
+  ClearFloatingPointFlags();
+  EXPECT_THROW(MultiBodyAutoStep(model), FloatingPointError);
+  EXPECT_EQ(ErrorFlagsRaised(), FE_OVERFLOW);
+  EXPECT_EQ(model.Step, kStep);
+
+  LiteralMultiBodyModel literal;
+  Resize(literal, 2);
+  literal.Distance = {100.0};
+  literal.StepCoef = 1e308;
+  literal.Step = kStep;
+  ClearFloatingPointFlags();
+  EXPECT_THROW(LiteralMultiBodyAutoStep(literal), FloatingPointError);
+  EXPECT_EQ(ErrorFlagsRaised(), FE_OVERFLOW);
+  EXPECT_EQ(literal.Step, kStep);
+  ClearFloatingPointFlags();
 }
 
 }  // namespace

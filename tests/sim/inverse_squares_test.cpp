@@ -178,27 +178,45 @@ struct InverseSquarePlace {
   bool nearestIsPowerOfTwo;
 };
 
+// The unsigned 128-bit integers the long division needs, in two 64-bit
+// halves: 32-bit x86 has no wider integer type.
+struct Wide {
+  std::uint64_t high = 0, low = 0;
+
+  static Wide Product(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t a0 = a & 0xffffffffu, a1 = a >> 32, b0 = b & 0xffffffffu, b1 = b >> 32;
+    const std::uint64_t middle = (a0 * b0 >> 32) + (a1 * b0 & 0xffffffffu) + a0 * b1;
+    return {a1 * b1 + (a1 * b0 >> 32) + (middle >> 32), (middle << 32) | (a0 * b0 & 0xffffffffu)};
+  }
+  static Wide PowerOfTwo(int k) {
+    return k < 64 ? Wide{0, std::uint64_t{1} << k} : Wide{std::uint64_t{1} << (k - 64), 0};
+  }
+  Wide Doubled() const { return {high << 1 | low >> 63, low << 1}; }
+  Wide Minus(const Wide& b) const { return {high - b.high - (low < b.low), low - b.low}; }
+  bool operator>=(const Wide& b) const { return high != b.high ? high > b.high : low >= b.low; }
+  double ToDouble() const { return std::ldexp(static_cast<double>(high), 64) + static_cast<double>(low); }
+};
+
 InverseSquarePlace PlaceOfInverseSquare(double d) {
-  __extension__ using Wide = unsigned __int128;
-  __extension__ using SignedWide = __int128;
   int exponent = 0;
   const auto mantissa = static_cast<std::uint64_t>(std::ldexp(std::frexp(d, &exponent), 53));
-  const Wide square = Wide{mantissa} * mantissa;  // in [2^104, 2^106)
-  const int power = (square >> 105 != 0 ? 106 : 105) + 52;
+  const Wide square = Wide::Product(mantissa, mantissa);  // in [2^104, 2^106)
+  const int power = (square >= Wide::PowerOfTwo(105) ? 106 : 105) + 52;
   // 2^power / square, bit by bit from 2^104, which square is not below.
-  Wide remainder = Wide{1} << 104;
+  Wide remainder = Wide::PowerOfTwo(104);
   std::uint64_t quotient = 0;
   for (int bit = 104; bit <= power; ++bit) {
-    if (bit > 104) remainder <<= 1;
+    if (bit > 104) remainder = remainder.Doubled();
     quotient <<= 1;
     if (remainder >= square) {
-      remainder -= square;
+      remainder = remainder.Minus(square);
       quotient += 1;
     }
   }
-  const double fromMidpoint =
-      static_cast<double>(static_cast<SignedWide>(2 * remainder) - static_cast<SignedWide>(square)) /
-      (2.0 * static_cast<double>(square));
+  // 2 remainder - square, of either sign, below 2^106 in magnitude.
+  const Wide twice = remainder.Doubled();
+  const double fromTwice = twice >= square ? twice.Minus(square).ToDouble() : -square.Minus(twice).ToDouble();
+  const double fromMidpoint = fromTwice / (2.0 * square.ToDouble());
   return {fromMidpoint, std::has_single_bit(fromMidpoint < 0 ? quotient : quotient + 1)};
 }
 

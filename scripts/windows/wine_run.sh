@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# wine_run.sh PROGRAM.exe ARG...: runs a Windows program under Wine, as CMake's
+# emulator for the Windows builds (tests and their discovery) and by hand.
+# wine_run.sh --prepare BUILD_DIR: makes the Wine prefix of the programs built
+# in BUILD_DIR and starts its services, so that the first test discovery does
+# not spend its time limit on them.
+#
+# - The Wine prefix is VELMORA_WINEPREFIX (or WINEPREFIX), else one beside the
+#   program's build folder; it is made on first use, under a lock, so that
+#   CTest's parallel tests share it.
+# - The 64-bit loader is called directly for 64-bit programs: with 32-bit Wine
+#   installed, `wine` would pick the 32-bit one.
+# - Wine's services start with the first program of a wineserver and keep its
+#   output open, so a program whose output is read (test discovery) would never
+#   seem to end: a program with no output starts them first. The wineserver
+#   stays 30 s after its last program, so that a run of many tests starts
+#   them once (and not once per test, a few seconds each).
+# - Every run has a time limit (VELMORA_WINE_TIMEOUT seconds, 1800 unless set),
+#   so that nothing waits for ever on a program that hangs.
+# - Wine hands Windows programs no QT_* variable of this environment: those set
+#   here are set again inside Windows by running the program through cmd.exe.
+set -euo pipefail
+
+program=$1
+shift
+wine_dir=/usr/lib/wine
+if [ "$program" = --prepare ]; then
+  VELMORA_WINEPREFIX=$(cd "$1" && pwd)/wine-prefix
+  loader=$wine_dir/wine64
+elif [ "$(od -An -j "$(( $(od -An -tu4 -j60 -N4 "$program") + 24 ))" -N2 -tx2 "$program" | tr -d ' ')" = 020b ]; then
+  loader=$wine_dir/wine64  # PE32+
+else
+  loader=$wine_dir/wine
+fi
+
+if [ -z "${VELMORA_WINEPREFIX:-}" ]; then
+  case "$program" in
+    */tests/*) VELMORA_WINEPREFIX=${program%%/tests/*}/wine-prefix ;;
+    *) VELMORA_WINEPREFIX=${WINEPREFIX:-$(dirname "$(readlink -f "$program")")/wine-prefix} ;;
+  esac
+fi
+export WINEPREFIX=$VELMORA_WINEPREFIX
+export WINEDEBUG=${WINEDEBUG:--all}
+# No dialogs offering to install Wine's .NET and HTML engines.
+export WINEDLLOVERRIDES="mscoree=;mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+limit=${VELMORA_WINE_TIMEOUT:-1800}
+
+mkdir -p "$(dirname "$WINEPREFIX")"
+# The server and the services outlive this script: they must not hold the lock.
+(
+  flock 9
+  "$wine_dir/wineserver" -p 30 </dev/null >/dev/null 2>&1 9>&- || true
+  timeout -k 10 300 "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- ||
+    { echo "wine_run.sh: Wine did not start in $WINEPREFIX" >&2; exit 1; }
+) 9>"$WINEPREFIX.lock"
+
+[ "$program" = --prepare ] && exit 0
+
+qt_variables=()
+while IFS='=' read -r name value; do
+  qt_variables+=("set $name=$value&&")
+done < <(env | grep '^QT_' || true)
+
+if [ ${#qt_variables[@]} -eq 0 ]; then
+  exec timeout -k 10 "$limit" "$loader" "$program" "$@"
+fi
+exec timeout -k 10 "$limit" "$loader" cmd.exe /c "${qt_variables[*]}" "$program" "$@"
