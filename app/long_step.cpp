@@ -2,14 +2,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,6 +23,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "window_busy.h"
@@ -94,7 +101,8 @@ class HeldInput : public QObject {
         return true;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
-        pressed_ = qobject_cast<QAbstractButton*>(widget);
+        pressed_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton ? qobject_cast<QAbstractButton*>(widget)
+                                                                                : nullptr;
         return true;
       case QEvent::MouseButtonRelease:
         if (auto* button = qobject_cast<QAbstractButton*>(widget); button != nullptr && button == pressed_)
@@ -118,12 +126,20 @@ class HeldInput : public QObject {
   }
 
  private:
+  /// A click handed on is a press and a release posted to the button, which a
+  /// step under way by then holds in its turn.
   void HoldClick(QAbstractButton* button) {
     if (dropping_ || !button->isEnabled()) return;
     if (std::find(clicked_.begin(), clicked_.end(), button) != clicked_.end()) return;
     clicked_.push_back(button);
     handOn_.push_back([to = QPointer<QAbstractButton>(button)] {
-      if (to) QMetaObject::invokeMethod(to, &QAbstractButton::click, Qt::QueuedConnection);
+      if (!to) return;
+      const QPointF centre = QRectF(to->rect()).center();
+      const QPointF global = to->mapToGlobal(centre);
+      QCoreApplication::postEvent(
+          to, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+      QCoreApplication::postEvent(
+          to, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     });
   }
 
@@ -135,43 +151,58 @@ class HeldInput : public QObject {
   std::vector<std::function<void()>> handOn_;
 };
 
-/// The dialog over the window: what is stepped, how far, how long still, Cancel.
-class StepDialog {
+/// The dialog over the window: what is stepped, how far, how long still, and
+/// "Cancel", which Escape and the window's close button press as well. It stays
+/// up, saying so, until the step has stopped.
+class StepDialog : public QDialog {
  public:
-  StepDialog(QWidget* window, QString subject, std::function<void()> cancel)
-      : dialog_(window), subject_(std::move(subject)) {
-    dialog_.setWindowTitle(QStringLiteral("Velmora"));
-    dialog_.setAutoClose(false);
-    dialog_.setAutoReset(false);
-    dialog_.setMinimumDuration(0);
-    dialog_.setMinimumWidth(380);
-    auto* button = new QPushButton(QStringLiteral("Cancel"));
-    button->setAccessibleName(QStringLiteral("Cancel the step"));
-    dialog_.setCancelButton(button);
-    // The dialog stays up, saying so, until the step has stopped.
-    QObject::disconnect(&dialog_, &QProgressDialog::canceled, &dialog_, &QProgressDialog::cancel);
-    QObject::connect(&dialog_, &QProgressDialog::canceled, &dialog_, [this, button, cancel = std::move(cancel)] {
-      cancel();
-      button->setEnabled(false);
-      dialog_.setLabelText(subject_ + QStringLiteral("\nStopping the step…"));
-    });
-    dialog_.setRange(0, 0);  // a busy bar until the step reports work done
-    dialog_.setLabelText(subject_ + QStringLiteral("\nEstimating the time left…"));
-    dialog_.show();
-    button->setFocus();
+  StepDialog(QWidget* window, const QString& subject, std::function<void()> cancel)
+      : QDialog(window), cancel_(std::move(cancel)) {
+    setWindowTitle(QStringLiteral("Velmora"));
+    setMinimumWidth(380);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(subject));
+    bar_ = new QProgressBar;
+    bar_->setRange(0, 0);  // a busy bar until the step reports work done
+    bar_->setAccessibleName(QStringLiteral("share of the step done"));
+    layout->addWidget(bar_);
+    left_ = new QLabel(QStringLiteral("Estimating the time left…"));
+    layout->addWidget(left_);
+    auto* buttons = new QDialogButtonBox;
+    button_ = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    button_->setAccessibleName(QStringLiteral("Cancel the step"));
+    layout->addWidget(buttons);
+    connect(button_, &QPushButton::clicked, this, &StepDialog::reject);
+    show();
+    button_->setFocus();
   }
 
   void Show(double fraction, double elapsedSeconds) {
-    if (dialog_.wasCanceled() || fraction <= 0.0) return;
-    if (dialog_.maximum() == 0) dialog_.setRange(0, kBarSteps);
-    dialog_.setValue(static_cast<int>(fraction * kBarSteps));
-    dialog_.setLabelText(subject_ + QStringLiteral("\n") +
-                         About(elapsedSeconds * (1.0 - fraction) / fraction) + QStringLiteral(" left"));
+    if (cancelled_ || fraction <= 0.0) return;
+    if (bar_->maximum() == 0) bar_->setRange(0, kBarSteps);
+    bar_->setValue(static_cast<int>(fraction * kBarSteps));
+    left_->setText(About(elapsedSeconds * (1.0 - fraction) / fraction) + QStringLiteral(" left"));
+  }
+
+  void reject() override {
+    if (std::exchange(cancelled_, true)) return;
+    cancel_();
+    button_->setEnabled(false);
+    left_->setText(QStringLiteral("Stopping the step…"));
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    reject();
+    event->ignore();
   }
 
  private:
-  QProgressDialog dialog_;
-  QString subject_;
+  std::function<void()> cancel_;
+  QProgressBar* bar_;
+  QLabel* left_;
+  QPushButton* button_;
+  bool cancelled_ = false;
 };
 
 }  // namespace
