@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include "event_guard.h"
 #include "field_text.h"
 #include "form_description.h"
+#include "freed_memory.h"
 #include "resize_watcher.h"
 #include "tab_model.h"
 
@@ -254,23 +256,35 @@ void TForm_Velmora::Edit_MBPNumberReturnPressed(QObject* Sender) {
     ShowInteger(Edit_MBPNumber, MultiBodyModel.Count);
     return;
   }
-  // Everything that can be refused is settled before anything changes.
-  velmora::CheckBodyCount(n, velmora::ViewState::kBytesPerBody + kSelectorBytesPerBody);
-  QStringList entries;
-  entries.reserve(n + 1);
-  for (std::int32_t k = 1; k <= n; ++k) entries.append(QStringLiteral("body #%1").arg(k));
-  entries.append(QStringLiteral("body #*"));
-  velmora::Resize(MultiBodyModel, MultiBodyViewState, n);
-  // No drag target may name a body of the system just replaced.
-  multiBodyPointer_->EndGesture();
-  {
+  // A new system whose step may take long waits for "Active" rather than
+  // starting that step by itself at the next tick.
+  const bool stopClock = multiBodyTab_->Running() && multiBodyTab_->StepMayTakeLong(n);
+  try {
+    // Everything that can be refused is settled before anything changes.
+    velmora::CheckBodyCount(n, velmora::ViewState::kBytesPerBody + kSelectorBytesPerBody);
+    QStringList entries;
+    entries.reserve(n + 1);
+    for (std::int32_t k = 1; k <= n; ++k) entries.append(QStringLiteral("body #%1").arg(k));
+    entries.append(QStringLiteral("body #*"));
+    velmora::Resize(MultiBodyModel, MultiBodyViewState, n);
+    // No drag target may name a body of the system just replaced.
+    multiBodyPointer_->EndGesture();
     const QSignalBlocker rebuilding(ComboBox_MBPBodyi);  // the form's own change, not a choice
     ComboBox_MBPBodyi->clear();
     ComboBox_MBPBodyi->addItems(entries);
     ComboBox_MBPBodyi->setCurrentIndex(0);
+  } catch (const velmora::BodyCountRefused&) {
+    // The field shows the count the model keeps, as for a count below 1.
+    ShowInteger(Edit_MBPNumber, MultiBodyModel.Count);
+    throw;
+  } catch (const std::bad_alloc&) {
+    ShowInteger(Edit_MBPNumber, MultiBodyModel.Count);
+    throw velmora::BodyCountRefused::ForMemory(n);
   }
   Button_MBPResetClick(nullptr);
+  if (stopClock) multiBodyTab_->Stop();
   Button_MBPAdjustClick(Sender);
+  ReturnFreedMemory();
 }
 
 void TForm_Velmora::ComboBox_MBPBodyiChange(QObject*) {

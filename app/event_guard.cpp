@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QMessageBox>
+#include <QTimer>
+#include <deque>
+
+#include "window_busy.h"
 
 namespace {
 
@@ -17,12 +21,38 @@ ErrorDisplay& CurrentDisplay() {
 // font) the system would pick for those characters itself.
 const QStringList kJapaneseFamilies = {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")};
 
+/// The messages raised while the window was busy, oldest first.
+std::deque<std::string>& Waiting() {
+  static std::deque<std::string> waiting;
+  return waiting;
+}
+
+void ShowWaitingErrors() {
+  while (!Waiting().empty() && !WindowBusy::Busy() && CurrentDisplay()) {
+    const std::string message = std::move(Waiting().front());
+    Waiting().pop_front();
+    const WindowBusy::Scope boxOpen;
+    CurrentDisplay()(message);
+  }
+}
+
 }  // namespace
 
-void SetErrorDisplay(ErrorDisplay display) { CurrentDisplay() = std::move(display); }
+void SetErrorDisplay(ErrorDisplay display) {
+  CurrentDisplay() = std::move(display);
+  Waiting().clear();
+  // Shown from the event loop, not from inside the step or box that freed the
+  // window, whose own error comes first.
+  static const QMetaObject::Connection whenFreed =
+      QObject::connect(&WindowBusy::Instance(), &WindowBusy::Freed, &WindowBusy::Instance(), [] {
+        if (!Waiting().empty()) QTimer::singleShot(0, &WindowBusy::Instance(), ShowWaitingErrors);
+      });
+}
 
 void ShowError(const std::string& message) {
-  if (CurrentDisplay()) CurrentDisplay()(message);
+  if (!CurrentDisplay()) return;
+  if (Waiting().empty() || Waiting().back() != message) Waiting().push_back(message);
+  ShowWaitingErrors();
 }
 
 std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const std::string& message) {

@@ -14,6 +14,10 @@ class QWidget;
 using ErrorDisplay = std::function<void(const std::string& message)>;
 
 void SetErrorDisplay(ErrorDisplay display);
+/// Shows the message with the error display, the window busy meanwhile
+/// (window_busy.h). One box at a time: a message raised while the window is
+/// busy waits, and is shown once the box before it is closed or the step under
+/// way has ended; a message already waiting is not added again.
 void ShowError(const std::string& message);
 
 /// The program's error box for a message, not yet shown.

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <chrono>
+#include <utility>
 
 #include "field_text.h"
 #include "state_layout.h"
@@ -13,22 +15,67 @@ SimulationTab<Model>::SimulationTab(Model& model, velmora::ViewState& viewState,
                                     Timer& timer, TabControls controls)
     : model_(model), viewState_(viewState), view_(view), timer_(timer), controls_(controls) {}
 
+namespace {
+
+/// Holds a flag for its lifetime.
+class Raised {
+ public:
+  explicit Raised(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Raised() { flag_ = false; }
+  Raised(const Raised&) = delete;
+  Raised& operator=(const Raised&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
 template <class Model>
 void SimulationTab<Model>::Tick(QObject* sender) {
+  if (stepping_) {
+    redrawAfterStep_ = true;
+    return;
+  }
   const bool wasEnabled = timer_.Enabled();
   timer_.SetEnabled(false);
   DrawScene(model_, viewState_, view_);
   if (sender == &timer_) {
+    bool stopAsked = false;
     try {
-      velmora::Advance(model_);
+      const Raised stepping(stepping_);
+      const auto began = std::chrono::steady_clock::now();
+      stopAsked = TakeStep(model_, controls_.run);
+      lastStepSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+      lastStepBodies_ = BodyCount(model_);
+    } catch (const velmora::StepCancelled&) {
+      stopAsked = true;
     } catch (...) {
       // The clock stays stopped; the button and the fields must not claim
       // otherwise, and no further tick repeats the failure.
+      if (std::exchange(redrawAfterStep_, false)) DrawScene(model_, viewState_, view_);
       ShowClockStopped();
       throw;
     }
+    if (std::exchange(redrawAfterStep_, false) || stopAsked) DrawScene(model_, viewState_, view_);
+    if (stopAsked) {
+      ShowClockStopped();
+      return;
+    }
   }
   timer_.SetEnabled(wasEnabled);
+}
+
+template <class Model>
+bool SimulationTab<Model>::StepMayTakeLong(int bodies) const {
+  if (lastStepBodies_ == 0) return bodies > BodyCount(model_);
+  const double growth = static_cast<double>(bodies) / lastStepBodies_;
+  return lastStepSeconds_ * growth * growth > std::chrono::duration<double>(kProgressDialogDelay).count();
+}
+
+template <class Model>
+void SimulationTab<Model>::Stop() {
+  if (Running()) RunClick();
 }
 
 template <class Model>

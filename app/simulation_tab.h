@@ -14,6 +14,10 @@
 /// window's named handlers are thin entry points into it. The model and beside
 /// it the tab's view record and transform, the clock and the controls belong
 /// to the window.
+///
+/// A step that takes long runs on a thread of its own (TakeStep, tab_model.h;
+/// long_step.h); while it does, nothing on the window's thread touches the
+/// model: a redraw asked for meanwhile is made once the step has ended.
 template <class Model>
 class SimulationTab {
  public:
@@ -31,8 +35,15 @@ class SimulationTab {
 
   /// Draws the scene and, when the sender is this tab's timer, takes one step.
   /// A failed step stops the clock and shows State in the fields before the
-  /// error goes on to the error box.
+  /// error goes on to the error box. A step the user cancels (or asks to stop
+  /// while it ends) stops the clock too, and the scene is drawn again.
   void Tick(QObject* sender);
+  /// Whether a step of this many bodies may take long enough for the progress
+  /// dialog: the last step's time grown as the square of the count, or, before
+  /// any step, any count above the present one.
+  bool StepMayTakeLong(int bodies) const;
+  /// Stops the clock as the run button does, if it runs.
+  void Stop();
   void RunClick();
   void ResetClick(QObject* sender);
   void AdjustClick(QObject* sender);
@@ -60,4 +71,9 @@ class SimulationTab {
   velmora::ViewTransform& view_;
   Timer& timer_;
   TabControls controls_;
+  bool stepping_ = false;
+  bool redrawAfterStep_ = false;
+  // The last step that ran to its end: how long it took, for how many bodies.
+  double lastStepSeconds_ = 0.0;
+  int lastStepBodies_ = 0;
 };

@@ -2,10 +2,21 @@
 
 #include <algorithm>
 
+#include "window_busy.h"
+
 Timer::Timer(QObject* parent) : QObject(parent) {
   clock_.setSingleShot(false);
   clock_.setTimerType(Qt::PreciseTimer);
-  connect(&clock_, &QTimer::timeout, this, [this] { emit Tick(this); });
+  connect(&clock_, &QTimer::timeout, this, [this] {
+    if (WindowBusy::Busy()) {
+      clock_.stop();  // a wait of 0 would otherwise spin while the window is busy
+      return;
+    }
+    emit Tick(this);
+  });
+  connect(&WindowBusy::Instance(), &WindowBusy::Freed, this, [this] {
+    if (enabled_ && !clock_.isActive()) Restart();
+  });
 }
 
 void Timer::SetEnabled(bool enabled) {

@@ -8,6 +8,10 @@
 /// already has does nothing, and a new interval restarts a running countdown.
 /// A wait of 0 or below ticks as soon as the event loop has handled the input
 /// that is waiting, so the window stays responsive at full speed.
+///
+/// A tick that comes due while the window is busy (window_busy.h: a step under
+/// way, an error box open) is not raised: the countdown stops and starts anew
+/// from the full interval once the window is free, the clock still enabled.
 class Timer : public QObject {
   Q_OBJECT
 

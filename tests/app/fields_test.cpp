@@ -147,6 +147,7 @@ TEST_F(FormTest, AHugeCountIsRefusedWithNothingChanged) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(count), std::string::npos) << errors[0];
     EXPECT_EQ(f.MultiBodyModel.Count, 3);
+    EXPECT_EQ(f.Edit_MBPNumber->text(), "3") << "the field shows the count the model keeps";
     EXPECT_EQ(f.ComboBox_MBPBodyi->count(), 4);
     EXPECT_EQ(f.MultiBodyModel.Mass[0], 0.3);
     EXPECT_EQ(f.Edit_MBPMassi->text(), "0.3");

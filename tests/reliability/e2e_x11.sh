@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # End to end on a real X server: start the program under Xvfb, type into a
-# field, run the clock, drag a body and close the window the way a window
-# manager does (WM_DELETE_WINDOW). Checks the picture at each step, the exit
-# code and that no sanitizer reported anything.
+# field, run the clock, drag a body; on the multi-body tab, a count whose step
+# takes long, its progress dialog cancelled with Escape, then the window closed
+# the way a window manager does (WM_DELETE_WINDOW) during such a step. Checks
+# the picture at each step, the exit code and that no sanitizer reported
+# anything.
 #   e2e_x11.sh /path/to/velmora
 # Exit code 77 (skipped) only when a tool it needs is missing.
 set -euo pipefail
@@ -136,10 +138,51 @@ for offset in "0 0" "-4 0" "4 0" "0 -4" "0 4"; do
 done
 [ "$(colour_box dragged '#00ff00')" = "$lime_before" ] || fail "the drag moved more than body 1 (body 2 moved too)"
 
-# Close as a window manager does, then the program must end by itself with 0.
+# The multi-body tab with 100 000 bodies, whose step takes seconds: the
+# progress dialog opens over the window, Escape cancels the step and stops the
+# clock, and the picture shows the state from before it.
+xdotool mousemove --window "$wid" 216 35 click 1  # the tab "Multi-Body Problem"
+sleep 0.3
+number_field=(87 86)
+click "${number_field[@]}"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 -- "100000"
+xdotool key Return
+sleep 2
+shot many
+# The program's windows other than the main one: the progress dialog.
+dialog() { xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | grep -v -x "$wid" | head -1 || true; }
+wait_for_dialog() {
+  dialog_wid=""
+  for _ in $(seq 100); do
+    dialog_wid=$(dialog)
+    [ -n "$dialog_wid" ] && return 0
+    sleep 0.1
+  done
+  fail "no progress dialog within 10 s of starting a step of 100 000 bodies"
+}
+click "${run_button[@]}"
+wait_for_dialog
+shot dialog
+xdotool windowfocus --sync "$dialog_wid"
+xdotool key Escape
+for _ in $(seq 600); do
+  [ -z "$(dialog)" ] && break
+  sleep 0.1
+done
+[ -z "$(dialog)" ] || fail "the progress dialog was still up a minute after Escape"
+sleep 2
+[ -z "$(dialog)" ] || fail "after Cancel the clock went on: another step's dialog"
+shot cancelled
+[ "$(differing_pixels many cancelled "$area")" -eq 0 ] || fail "a cancelled step changed the picture"
+
+# Close during a step as a window manager does, then the program must end by
+# itself with 0.
+click "${run_button[@]}"
+wait_for_dialog
 close_velmora_window
 [ "$exit_code" -eq 0 ] || fail "the program ended with exit code $exit_code"
 if grep -E -q 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$work/stderr"; then
   fail "a sanitizer reported a problem"
 fi
-echo "PASS: typed, ran, dragged and closed; exit code 0, no sanitizer report"
+echo "PASS: typed, ran, dragged, cancelled a long step and closed during one; exit code 0, no sanitizer report"
