@@ -131,11 +131,16 @@ void OneRow(const MultiBodyPairWork& w, int a, int begin, int end) {
   for (int b = begin; b < end; ++b) ScalarPair(w, a, b, w.ax[a], w.ay[a]);
 }
 
+// The pairs this thread's block has reported so far (a block runs on one
+// thread from start to end).
+thread_local std::uint64_t reportedPairs = 0;
+
 // Between stretches of work: adds the pairs just done to a watched step's
 // progress and says whether to go on. Unwatched work always goes on.
 bool KeepGoing(const MultiBodyPairWork& w, std::uint64_t pairsDone) {
   if (w.progress == nullptr) return true;
   w.progress->AddDone(pairsDone);
+  reportedPairs += pairsDone;
   if (w.stopped->load(std::memory_order_relaxed) || StepShouldStop(w.progress)) {
     w.stopped->store(true, std::memory_order_relaxed);
     return false;
@@ -256,12 +261,25 @@ PairQuotientMethod MethodOnTarget() {
 // One division per pair needs bodies whose terms fall in its operand range
 // (shared_divisor_quotients-inl.h); then only a zero distance sends a vector
 // to the divisions. Every part checks all bodies, and so all agree.
-bool Block(const MultiBodyPairWork& w, int lo, int hi) {
+bool BlockOnTarget(const MultiBodyPairWork& w, int lo, int hi) {
   if constexpr (kHasOneDivision) {
     if (MethodOnTarget() == PairQuotientMethod::kOneDivision && BodiesSuitOneDivision(w.x, w.y, w.mass, w.count))
       return BlockWith<true>(w, lo, hi);
   }
   return BlockWith<false>(w, lo, hi);
+}
+
+// A watched block polls before it starts, and reports at its end what its
+// polls along the way have not: every block's whole work, however few
+// bodies it has.
+bool Block(const MultiBodyPairWork& w, int lo, int hi) {
+  if (w.progress == nullptr) return BlockOnTarget(w, lo, hi);
+  if (!KeepGoing(w, 0)) return false;
+  reportedPairs = 0;
+  if (!BlockOnTarget(w, lo, hi)) return false;
+  const std::uint64_t pairs = PairsOfBlock(static_cast<std::uint64_t>(w.count), static_cast<std::uint64_t>(hi - lo));
+  if (pairs > reportedPairs) w.progress->AddDone(pairs - reportedPairs);
+  return true;
 }
 
 }  // namespace velmora::HWY_NAMESPACE

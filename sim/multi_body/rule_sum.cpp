@@ -343,7 +343,8 @@ RuleSum Sum(const TermSource& source, std::uint64_t bodies, int parts, StepProgr
   std::vector<Segment>& segments = SegmentsFor((source.count + length - 1) / length);
   // A single segment starts at zero and is added term by term anyway; on one
   // thread the plain additions, a chunk at a time, cost less than the passes.
-  if (segments.size() > 1 && parts > 1) {
+  const bool sequential = segments.size() <= 1 || parts <= 1;
+  if (!sequential) {
     // About eight runs a part: enough to even out parts that start late.
     const std::uint64_t run = std::max<std::uint64_t>(1, segments.size() / (8 * static_cast<std::uint64_t>(parts)));
     ParallelPass roughPass{source, segments, length, true, progress, stopped, run};
@@ -357,11 +358,20 @@ RuleSum Sum(const TermSource& source, std::uint64_t bodies, int parts, StepProgr
     RunParts(ParallelPass::RunPart, &unitsPass, parts);
     if (stopped != nullptr && stopped->load(std::memory_order_relaxed)) return {};
   }
+  // Without the passes the walk adds every segment term by term: it reports
+  // their work and polls a watched step at each.
   ClearFloatingPointFlags();
   double s = 0.0;
   int flags = 0;
   Chunk chunk;  // NOLINT(cppcoreguidelines-pro-type-member-init): scratch, written before it is read
   for (std::uint64_t index = 0; index < segments.size(); ++index) {
+    if (sequential && progress != nullptr && stopped != nullptr) {
+      if (StepShouldStop(progress)) {
+        stopped->store(true, std::memory_order_relaxed);
+        return {};
+      }
+      progress->AddDone(2 * std::min(length, source.count - index * length));
+    }
     const Segment& segment = segments[index];
     const int binade = BinadeOf(s);
     if (segment.units.fit && binade != kNoBinade && binade == segment.binade) {
