@@ -112,7 +112,8 @@ void Derivative(const MultiBodyModel& model, const double* y, double* dydt, Acce
 // so that it can still be used.
 void SetStepFromSum(MultiBodyModel& model, const RuleSum& rule) {
   RaiseFloatingPointFlags(rule.flags);
-  const double step = model.StepCoef / rule.sum;
+  double step = model.StepCoef / rule.sum;
+  ComputeBeforeFlagTest(step);
   ThrowOnFloatingPointError("the adaptive step rule", kNoPairForTheAdaptiveStep);
   model.Step = step;
 }

@@ -95,6 +95,23 @@ TEST(WorkerPool, EveryPartRunsOnceAndPartZeroOnTheCaller) {
   }
 }
 
+// One part much slower than the others: the caller waits for it, and every
+// part's writes are seen after the job, the slow one's included.
+TEST(WorkerPool, ASlowPartIsWaitedForAndItsWritesAreSeen) {
+  struct Job {
+    std::vector<double> written = std::vector<double>(8, 0.0);
+  } job;
+  auto work = [](void* context, int part) {
+    if (part == 5) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    static_cast<Job*>(context)->written[part] = part + 0.5;
+  };
+  for (int round = 0; round < 3; ++round) {
+    std::fill(job.written.begin(), job.written.end(), 0.0);
+    RunParts(work, &job, 8);
+    for (int part = 0; part < 8; ++part) EXPECT_EQ(job.written[part], part + 0.5) << "part " << part;
+  }
+}
+
 TEST(WorkerPool, TheCpusAvailableAreAtLeastOne) { EXPECT_GE(AvailableCpus(), 1); }
 
 // The caller's part fails while a worker still works on the same context:
