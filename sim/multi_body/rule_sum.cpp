@@ -304,7 +304,7 @@ std::uint64_t SegmentLength(std::uint64_t terms, std::uint64_t bodies) {
   return std::max<std::uint64_t>(kSegmentTerms, (perBody + kSegmentTerms - 1) / kSegmentTerms * kSegmentTerms);
 }
 
-// Passes 1 and 2, the segments handed out a run at a time to whichever part
+// Passes 1 and 2, the segments handed out a run at a time to whichever thread
 // asks next: the results do not depend on who computes what. A run of
 // several segments keeps the shared counter and the records' cache lines
 // from passing between the parts at every segment.
@@ -364,7 +364,7 @@ struct ParallelPass {
     return true;
   }
 
-  static void RunPart(void* pass, int /*part*/) { static_cast<ParallelPass*>(pass)->Run(); }
+  static void RunShare(void* pass) { static_cast<ParallelPass*>(pass)->Run(); }
 };
 
 // The calling thread's record of segments, kept from one sum to the next and
@@ -390,14 +390,14 @@ RuleSum Sum(const TermSource& source, std::uint64_t bodies, int parts, StepProgr
     // About eight runs a part: enough to even out parts that start late.
     const std::uint64_t run = std::max<std::uint64_t>(1, segments.size() / (8 * static_cast<std::uint64_t>(parts)));
     ParallelPass roughPass{source, segments, length, true, progress, stopped, run};
-    RunParts(ParallelPass::RunPart, &roughPass, parts);
+    RunShared(ParallelPass::RunShare, &roughPass, parts);
     double before = 0.0;
     for (Segment& segment : segments) {
       segment.binade = BinadeOf(before);
       before += segment.rough;
     }
     ParallelPass unitsPass{source, segments, length, false, progress, stopped, run};
-    RunParts(ParallelPass::RunPart, &unitsPass, parts);
+    RunShared(ParallelPass::RunShare, &unitsPass, parts);
     if (stopped != nullptr && stopped->load(std::memory_order_relaxed)) return {};
   }
   ClearFloatingPointFlags();
