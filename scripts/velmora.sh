@@ -2,7 +2,11 @@
 # One entry point for newcomers and CI. Builds and tests are CMake presets
 # (CMakePresets.json); this script installs what they need and calls them.
 #   scripts/velmora.sh run          build (Release) and start Velmora
-#   scripts/velmora.sh test         every part of the test suite, each timed (docs/testing.md)
+#   scripts/velmora.sh test [--keep-going] [PART...]
+#                                   every part of the test suite, or the parts named (code,
+#                                   release, package, asan, fuzz, tsan, arm64, windows), each
+#                                   timed (docs/testing.md); --keep-going runs every part
+#                                   after a failing one and names the failures at the end
 #   scripts/velmora.sh bench        build and run the benchmarks (arguments go to Google Benchmark)
 #   scripts/velmora.sh package      build the Debian packages (build/package/velmora_*.deb)
 #   scripts/velmora.sh screenshots  take the README's pictures of the real program (docs/*.png)
@@ -35,7 +39,8 @@ package_packages=(build-essential debhelper dpkg-dev)
 # What only the test command needs besides: the fuzzer's compiler and runtime,
 # Wayland, lintian, and the fresh roots.
 test_packages=("${build_packages[@]}" "${x11_packages[@]}" "${package_packages[@]}"
-               clang libclang-rt-dev weston qt6-wayland lintian mmdebstrap curl)
+               clang libclang-rt-dev weston qt6-wayland lintian mmdebstrap curl
+               clang-format clang-tidy shellcheck)
 # What the Windows builds add: the cross compilers, Wine, NSIS, the Qt host
 # tools for the cross-built Qt, and dpkg-source for the source packages.
 windows_packages=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 nsis qt6-base-dev-tools
@@ -104,6 +109,9 @@ windows_build() {
 # The Windows part of the test command: the 64-bit build, every test program
 # under Wine, and the installer installed, started, closed and uninstalled.
 windows_tests() {
+  # The installer check compares the Windows program's picture with the
+  # Linux one's.
+  [ -x "$build/app/velmora" ] || build_preset release
   timed "Windows packages" install_windows 64
   timed "Windows build (third-party libraries cached), zip and installer" windows_build
   local status=0
@@ -209,8 +217,12 @@ prepare_fresh_roots() {
   for suite in "${fresh_suites[@]}"; do
     dir="$build/fresh-root-$suite"
     mkdir -p "$dir"
-    # In a process group of its own, so that clean_up can stop it with mmdebstrap.
-    setsid "$root/tests/package/fresh_root_check.sh" --suite "$suite" --prepare "$dir" >"$dir/prepare.log" 2>&1 &
+    rm -f "$dir/prepare.status"
+    # In a process group of its own, so that clean_up can stop it with
+    # mmdebstrap; its status in a file, which a part run in a subshell can
+    # wait for as well as this shell.
+    setsid bash -c '"$1" --suite "$2" --prepare "$3" >"$3/prepare.log" 2>&1; echo $? >"$3/prepare.status"' \
+      _ "$root/tests/package/fresh_root_check.sh" "$suite" "$dir" &
     fresh_root_pids[$suite]=$!
   done
 }
@@ -225,9 +237,8 @@ check_package() {
   local suite dir status
   for suite in "${fresh_suites[@]}"; do
     dir="$build/fresh-root-$suite"
-    status=0
-    wait "${fresh_root_pids[$suite]}" || status=$?
-    unset "fresh_root_pids[$suite]"
+    while ! [ -s "$dir/prepare.status" ]; do sleep 1; done
+    status=$(cat "$dir/prepare.status")
     cat "$dir/prepare.log"
     [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || return 1
     skippable "$root/tests/package/fresh_root_check.sh" --suite "$suite" "$deb" "$dir"
@@ -257,6 +268,84 @@ clean_up() {
   [ -z "$fuzz_pid" ] || kill "$fuzz_pid" 2>/dev/null || true
 }
 
+# The parts of the test command, in the order they run.
+test_parts=(code release package asan fuzz tsan arm64 windows)
+
+# The code's own gates; clang-tidy reads the Release preset's compile
+# commands, so the preset is configured first.
+code_checks() {
+  cmake --preset release >/dev/null
+  "$root/scripts/check_code.sh"
+}
+
+# run_part PART: one part of the test command, timed.
+run_part() {
+  case "$1" in
+    code) timed "Code checks (format, tidy, shell)" code_checks ;;
+    release) timed "Release build and tests" test_preset release ;;
+    package) timed "Package checks (install, lintian, fresh root)" check_package ;;
+    asan) timed "Sanitizer build and tests (ASan, UBSan)" test_preset asan ;;
+    fuzz) timed "Fuzzing" test_preset fuzz ;;
+    tsan) timed "ThreadSanitizer build and tests" test_preset tsan "$root/scripts/tsan_run.sh" ;;
+    arm64) arm64_tests ;;
+    windows) windows_tests ;;
+  esac
+}
+
+# run_tests [--keep-going] [PART...]: the parts named, or all of them. Each
+# part stops at its first failure; without --keep-going so does the command,
+# with it the other parts still run and the failed ones are named at the end.
+run_tests() {
+  local keep_going=0 part status
+  local -a parts=() failed=()
+  for part in "$@"; do
+    case "$part" in
+      --keep-going) keep_going=1 ;;
+      code | release | package | asan | fuzz | tsan | arm64 | windows) parts+=("$part") ;;
+      *)
+        echo "unknown test part: $part (parts: ${test_parts[*]})" >&2
+        exit 2
+        ;;
+    esac
+  done
+  [ ${#parts[@]} -gt 0 ] || parts=("${test_parts[@]}")
+  local -A chosen=()
+  for part in "${parts[@]}"; do chosen[$part]=1; done
+  trap clean_up EXIT
+  timed "Packages" install_packages "${test_packages[@]}"
+  [ -z "${chosen[package]:-}" ] || prepare_fresh_roots
+  for part in "${test_parts[@]}"; do
+    [ -n "${chosen[$part]:-}" ] || continue
+    # The minute of fuzzing keeps one core busy whatever the other does: with
+    # the sanitizers it runs beside them, its report shown when they end.
+    [ "$part" = fuzz ] && [ -n "${chosen[asan]:-}" ] && continue
+    [ "$part" = asan ] && [ -n "${chosen[fuzz]:-}" ] && start_fuzzing
+    status=0
+    if [ "$keep_going" -eq 1 ]; then
+      set +e
+      (set -e; run_part "$part")
+      status=$?
+      set -e
+    else
+      run_part "$part"
+    fi
+    [ "$status" -eq 0 ] || failed+=("$part")
+    if [ "$part" = asan ] && [ -n "${chosen[fuzz]:-}" ]; then
+      status=0
+      finish_fuzzing || status=$?
+      if [ "$status" -ne 0 ]; then
+        [ "$keep_going" -eq 1 ] || exit "$status"
+        failed+=(fuzz)
+      fi
+    fi
+  done
+  echo "== Total: $((SECONDS - total_start)) s"
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "Failed parts: ${failed[*]}" >&2
+    exit 1
+  fi
+}
+
 case "${1:-}" in
   run)
     install_packages "${build_packages[@]}"
@@ -269,18 +358,8 @@ case "${1:-}" in
     exec "$build/app/velmora"
     ;;
   test)
-    trap clean_up EXIT
-    timed "Packages" install_packages "${test_packages[@]}"
-    prepare_fresh_roots
-    timed "Release build and tests" test_preset release
-    timed "Package checks (install, lintian, fresh root)" check_package
-    start_fuzzing
-    timed "Sanitizer build and tests (ASan, UBSan)" test_preset asan
-    finish_fuzzing
-    timed "ThreadSanitizer build and tests" test_preset tsan "$root/scripts/tsan_run.sh"
-    arm64_tests
-    windows_tests
-    echo "== Total: $((SECONDS - total_start)) s"
+    shift
+    run_tests "$@"
     ;;
   windows)
     install_windows "${2:-64}"
@@ -314,7 +393,7 @@ case "${1:-}" in
     "$root/scripts/take_screenshots.sh" "$build/app/velmora" "$root/docs"
     ;;
   *)
-    echo "usage: $0 run|test|bench|package|screenshots|windows [32]|test-release|test-fresh-debian [SUITE]" >&2
+    echo "usage: $0 run|test [--keep-going] [PART...]|bench|package|screenshots|windows [32]|test-release|test-fresh-debian [SUITE]" >&2
     exit 2
     ;;
 esac
