@@ -1,6 +1,7 @@
 #include "Unit_velmora.h"
 
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -270,7 +271,9 @@ void TForm_Velmora::Edit_MBPNumberReturnPressed(QObject* Sender) {
     // No drag target may name a body of the system just replaced.
     multiBodyPointer_->EndGesture();
     const QSignalBlocker rebuilding(ComboBox_MBPBodyi);  // the form's own change, not a choice
-    ComboBox_MBPBodyi->clear();
+    // A fresh model, the old one deleted: a model cleared keeps the capacity
+    // of its lists, some 20 bytes a body of the largest count ever entered.
+    ComboBox_MBPBodyi->setModel(new QStandardItemModel(0, 1, ComboBox_MBPBodyi));
     ComboBox_MBPBodyi->addItems(entries);
     ComboBox_MBPBodyi->setCurrentIndex(0);
   } catch (const velmora::BodyCountRefused&) {
