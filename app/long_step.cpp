@@ -136,10 +136,9 @@ class HeldInput : public QObject {
       if (!to) return;
       const QPointF centre = QRectF(to->rect()).center();
       const QPointF global = to->mapToGlobal(centre);
-      QCoreApplication::postEvent(
-          to, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-      QCoreApplication::postEvent(
-          to, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+      for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+                                          std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}})
+        QCoreApplication::postEvent(to, new QMouseEvent(type, centre, global, Qt::LeftButton, buttons, Qt::NoModifier));
     });
   }
 
@@ -251,8 +250,8 @@ bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<v
     QObject::connect(&refresh, &QTimer::timeout, &waiting, [&] {
       if (dialog) dialog->Show(progress.Fraction(), std::chrono::duration<double>(Clock::now() - start).count());
     });
-    const auto sinceStart = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    opening.start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, (kProgressDialogDelay - sinceStart).count())));
+    const auto untilDialog = kProgressDialogDelay - (Clock::now() - start);
+    opening.start(std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(untilDialog).count())));
     refresh.start(kDialogRefreshMilliseconds);
     // Ends when the step has; or at once when the application is quitting,
     // which ends every event loop: the step is stopped then.
