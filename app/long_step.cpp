@@ -85,7 +85,10 @@ class HeldInput : public QObject {
 
   bool eventFilter(QObject* receiver, QEvent* event) override {
     auto* widget = qobject_cast<QWidget*>(receiver);
-    if (widget == nullptr || widget->window() != window_) return false;
+    // A popup open over the window (the selector's list) is held with it: a
+    // choice made there would read the model the step is working on.
+    if (widget == nullptr || (widget->window() != window_ && widget->window()->windowType() != Qt::Popup))
+      return false;
     switch (event->type()) {
       case QEvent::Close:
         if (widget == window_) closing_();
