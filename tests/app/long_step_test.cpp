@@ -235,6 +235,31 @@ TEST_F(LongStepTest, ClicksDuringAStepDoNotToggleTheClock) {
   EXPECT_FALSE(dialogSeen);
 }
 
+// The step's thread has the model: a redraw asked for meanwhile (the drawing
+// area resized) waits for the step's end, and is made then.
+TEST_F(LongStepTest, AResizeDuringAStepRedrawsOnceTheStepHasEnded) {
+  TForm_Velmora& f = *form;
+  f.PageControl_Velmora->setCurrentWidget(f.TabSheet1);
+  QApplication::processEvents();
+  const Point2D drawnBefore = f.MultiBodyViewState.BodyScreen[2];
+  SlowStepsTo(milliseconds(1000));
+  bool resized = false;
+  Point2D drawnDuring;
+  Meanwhile([&] {
+    if (ShownProgressDialog() == nullptr) return false;
+    f.resize(f.width() + 200, f.height() + 100);
+    drawnDuring = f.MultiBodyViewState.BodyScreen[2];
+    resized = true;
+    return true;
+  });
+  Click(f.Button_MBPAnim);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return resized && f.MultiBodyModel.StepCount == 1; }, 10000));
+  Click(f.Button_MBPAnim);
+  EXPECT_EQ(drawnDuring.x, drawnBefore.x) << "drawn during the step";
+  EXPECT_NE(f.MultiBodyViewState.BodyScreen[2].x, drawnBefore.x) << "not drawn again in the larger area";
+  EXPECT_EQ(f.Image_MBP->Picture().deviceIndependentSize().toSize(), f.Panel_MBPAnim->size());
+}
+
 TEST_F(LongStepTest, ClosingTheWindowDuringAStepCancelsItAndEndsTheProgram) {
   TForm_Velmora& f = *form;
   const MultiBodyBits before(f.MultiBodyModel);
