@@ -71,11 +71,8 @@ class HeldInput : public QObject {
   }
   ~HeldInput() override { qApp->removeEventFilter(this); }
 
-  /// From now on nothing is handed on, and what was held is dropped.
-  void Drop() {
-    dropping_ = true;
-    handOn_.clear();
-  }
+  /// From now on input is dropped; what was held stays held.
+  void DropFromNowOn() { dropping_ = true; }
 
   /// Hands on what was held, after the events already waiting.
   void HandOn() {
@@ -244,7 +241,7 @@ bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<v
     QTimer opening;
     opening.setSingleShot(true);
     QObject::connect(&opening, &QTimer::timeout, &waiting, [&] {
-      held.Drop();
+      held.DropFromNowOn();
       dialog = std::make_unique<StepDialog>(
           window, TabTitleOf(tabControl) + QStringLiteral(": one step of ") + GroupedDigits(bodies) + " bodies",
           cancel);
@@ -261,7 +258,7 @@ bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<v
     waiting.exec();
     if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) cancel();
     worker.join();
-    if (!dialog) held.HandOn();
+    if (!cancelled) held.HandOn();
     result.get();
     return cancelled;
   }

@@ -13,8 +13,9 @@
 // selector's list): a button clicked during the step is clicked once when it
 // ends (however often it was clicked, so that the run button does not toggle
 // for every click), keys typed are handed on in order, other pointer input is
-// not acted on. Once the dialog has opened, nothing held is handed on: the
-// window waited in the dialog, where the user acts.
+// not acted on. Once the dialog has opened, input to the window is dropped: the
+// window waits in the dialog, where the user acts. Nothing held is handed on
+// after a cancel (a click on "Disable" would start the clock again).
 
 #include <chrono>
 #include <cstdint>

@@ -148,9 +148,15 @@ TEST_F(LongStepTest, ASlowStepShowsItsProgressAndCancelChangesNothing) {
       }
     } paints;
     paints.count = &paintsWhileShown;
+    bool clickedEarly = false;
     Meanwhile([&] {
       QDialog* dialog = ShownProgressDialog();
-      if (dialog == nullptr) return false;
+      if (dialog == nullptr) {
+        // A click before the dialog opens, which Cancel makes void.
+        if (!clickedEarly && Clock::now() - started >= milliseconds(200)) Click(f.Button_MBPAnim);
+        clickedEarly = clickedEarly || Clock::now() - started >= milliseconds(200);
+        return false;
+      }
       if (label.isEmpty()) {
         shown = Clock::now();
         label = LabelTexts(dialog);
@@ -186,7 +192,9 @@ TEST_F(LongStepTest, ASlowStepShowsItsProgressAndCancelChangesNothing) {
     EXPECT_EQ(ShownProgressDialog(), nullptr);
     EXPECT_TRUE(errors.empty()) << errors.front();
     QTest::qWait(100);
+    EXPECT_TRUE(clickedEarly);
     EXPECT_EQ(f.MultiBodyModel.StepCount, before.stepCount) << "the clock went on after Cancel";
+    EXPECT_EQ(f.Button_MBPAnim->text(), "Active");
 
     // Reset still restores the set-up.
     Click(f.Button_MBPReset);
@@ -209,30 +217,36 @@ TEST_F(LongStepTest, AShortStepShowsNoDialog) {
   EXPECT_TRUE(errors.empty());
 }
 
-// Clicks on the run button during a step that ends before the dialog opens:
-// the first one stops the clock when the step has ended; the second does not
-// start it again.
+// Two clicks on the run button early in a step, before the dialog would open:
+// the first stops the clock when the step has ended, whether the dialog opened
+// meanwhile or not; the second does not start it again.
 TEST_F(LongStepTest, ClicksDuringAStepDoNotToggleTheClock) {
-  TForm_Velmora& f = *form;
-  SlowStepsTo(milliseconds(300));
-  bool clicked = false, dialogSeen = false;
-  Clock::time_point started;
-  Meanwhile([&] {
-    dialogSeen = dialogSeen || ShownProgressDialog() != nullptr;
-    if (clicked || Clock::now() - started < milliseconds(180)) return false;
+  for (const bool longStep : {false, true}) {
+    SCOPED_TRACE(longStep ? "a step that shows the dialog" : "a step shorter than the delay");
+    ShowForm(nullptr);
+    TForm_Velmora& f = *form;
+    SlowStepsTo(milliseconds(longStep ? 1500 : 300));
+    bool clicked = false, dialogSeen = false;
+    Clock::time_point started;
+    Meanwhile([&] {
+      dialogSeen = dialogSeen || ShownProgressDialog() != nullptr;
+      if (!clicked && Clock::now() - started >= milliseconds(180)) {
+        Click(f.Button_MBPAnim);
+        Click(f.Button_MBPAnim);
+        clicked = true;
+      }
+      return false;
+    });
+    started = Clock::now();
     Click(f.Button_MBPAnim);
-    Click(f.Button_MBPAnim);
-    clicked = true;
-    return true;
-  });
-  started = Clock::now();
-  Click(f.Button_MBPAnim);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return clicked && f.Button_MBPAnim->text() == "Active"; }, 5000));
-  QTest::qWait(400);
-  EXPECT_EQ(f.Button_MBPAnim->text(), "Active");
-  EXPECT_FALSE(f.Timer_MBP->Enabled());
-  EXPECT_EQ(f.MultiBodyModel.StepCount, 1) << "the step under way ends, and no other starts";
-  EXPECT_FALSE(dialogSeen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked && f.Button_MBPAnim->text() == "Active"; }, 10000));
+    QTest::qWait(400);
+    EXPECT_EQ(f.Button_MBPAnim->text(), "Active");
+    EXPECT_FALSE(f.Timer_MBP->Enabled());
+    EXPECT_EQ(f.MultiBodyModel.StepCount, 1) << "the step under way ends, and no other starts";
+    EXPECT_EQ(dialogSeen, longStep);
+    EXPECT_TRUE(errors.empty());
+  }
 }
 
 // The step's thread has the model: a redraw asked for meanwhile (the drawing
