@@ -87,12 +87,14 @@ void SlowStepsTo(milliseconds length) {
 class LongStepTest : public FormTest {
  protected:
   void TearDown() override {
+    user_.reset();
     SlowWatchedStepsForTests(std::chrono::microseconds(0));
     FormTest::TearDown();
   }
 
   /// Calls act every 10 ms from the event loop, a step's own included, until
-  /// it returns true: the user's hand while the test waits for the window.
+  /// it returns true or user_ is reset: the user's hand while the test waits
+  /// for the window.
   void Meanwhile(std::function<bool()> act) {
     user_ = std::make_unique<QTimer>();
     QObject::connect(user_.get(), &QTimer::timeout, [this, act = std::move(act)] {
@@ -199,6 +201,7 @@ TEST_F(LongStepTest, ASlowStepShowsItsProgressAndCancelChangesNothing) {
     // Reset still restores the set-up.
     Click(f.Button_MBPReset);
     EXPECT_EQ(Bits(f.MultiBodyModel.State, StateSize(3)), before.initialState);
+    user_.reset();
   }
 }
 
@@ -246,6 +249,7 @@ TEST_F(LongStepTest, ClicksDuringAStepDoNotToggleTheClock) {
     EXPECT_EQ(f.MultiBodyModel.StepCount, 1) << "the step under way ends, and no other starts";
     EXPECT_EQ(dialogSeen, longStep);
     EXPECT_TRUE(errors.empty());
+    user_.reset();
   }
 }
 
