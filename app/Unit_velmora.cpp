@@ -257,8 +257,8 @@ void TForm_Velmora::Edit_MBPNumberReturnPressed(QObject* Sender) {
     ShowInteger(Edit_MBPNumber, MultiBodyModel.Count);
     return;
   }
-  // A new system whose step may take long waits for "Active" rather than
-  // starting that step by itself at the next tick.
+  // A new system whose step may take long waits for "Active": its first step
+  // does not start by itself at the next tick.
   const bool stopClock = multiBodyTab_->Running() && multiBodyTab_->StepMayTakeLong(n);
   try {
     // Everything that can be refused is settled before anything changes.

@@ -71,7 +71,7 @@ class HeldInput : public QObject {
   }
   ~HeldInput() override { qApp->removeEventFilter(this); }
 
-  /// From now on input is dropped; what was held stays held.
+  /// Input that comes from here on is dropped; what was held stays held.
   void DropFromNowOn() { dropping_ = true; }
 
   /// Hands on what was held, after the events already waiting.

@@ -155,8 +155,10 @@ TEST_F(LongStepTest, ASlowStepShowsItsProgressAndCancelChangesNothing) {
       QDialog* dialog = ShownProgressDialog();
       if (dialog == nullptr) {
         // A click before the dialog opens, which Cancel makes void.
-        if (!clickedEarly && Clock::now() - started >= milliseconds(200)) Click(f.Button_MBPAnim);
-        clickedEarly = clickedEarly || Clock::now() - started >= milliseconds(200);
+        if (!clickedEarly && Clock::now() - started >= milliseconds(200)) {
+          Click(f.Button_MBPAnim);
+          clickedEarly = true;
+        }
         return false;
       }
       if (label.isEmpty()) {
