@@ -34,6 +34,19 @@ using Clock = std::chrono::steady_clock;
 
 // A pause the user does not notice: the window waits without handling events.
 constexpr auto kUnnoticedWait = std::chrono::milliseconds(100);
+// A step that starts this soon after a step of the same system that showed
+// the dialog shows it at once: on a running clock the dialog blinks between
+// the steps instead of going for half a second at every step.
+constexpr auto kFollowingStep = std::chrono::milliseconds(250);
+
+/// The last step that showed the dialog and was not cancelled: its system and
+/// when it ended.
+struct DialogShown {
+  const QWidget* tabControl = nullptr;
+  std::int64_t bodies = 0;
+  Clock::time_point ended;
+};
+DialogShown lastDialog;
 constexpr int kDialogRefreshMilliseconds = 100;
 constexpr int kBarSteps = 1000;
 
@@ -229,7 +242,9 @@ bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<v
     worker.join();
   });
 
-  if (result.wait_for(kUnnoticedWait) != std::future_status::ready) {
+  const bool following = lastDialog.tabControl == tabControl && lastDialog.bodies == bodies &&
+                         start - lastDialog.ended < kFollowingStep;
+  if (result.wait_for(following ? std::chrono::milliseconds(0) : kUnnoticedWait) != std::future_status::ready) {
     bool cancelled = false;
     const auto cancel = [&] {
       cancelled = true;
@@ -250,7 +265,7 @@ bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<v
     QObject::connect(&refresh, &QTimer::timeout, &waiting, [&] {
       if (dialog) dialog->Show(progress.Fraction(), std::chrono::duration<double>(Clock::now() - start).count());
     });
-    const auto untilDialog = kProgressDialogDelay - (Clock::now() - start);
+    const auto untilDialog = following ? Clock::duration::zero() : kProgressDialogDelay - (Clock::now() - start);
     opening.start(std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(untilDialog).count())));
     refresh.start(kDialogRefreshMilliseconds);
     // Ends when the step has; or at once when the application is quitting,
@@ -258,6 +273,7 @@ bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<v
     waiting.exec();
     if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) cancel();
     worker.join();
+    if (dialog && !cancelled) lastDialog = {tabControl, bodies, Clock::now()};
     if (!cancelled) held.HandOn();
     result.get();
     return cancelled;

@@ -7,7 +7,9 @@
 // window busy (window_busy.h), repainting and following resizes, its input
 // held. Half a second into the step a progress dialog opens over the window:
 // the tab, the body count, the share of the step's work done, the time left,
-// and "Cancel". Cancel, Escape or closing the window asks the step to stop.
+// and "Cancel"; at once for a step that follows one of the same system that
+// showed it (a running clock's next step). Cancel, Escape or closing the
+// window asks the step to stop.
 //
 // Held input (the window's and that of a popup open over it, such as the
 // selector's list): a button clicked during the step is clicked once when it

@@ -222,6 +222,37 @@ TEST_F(LongStepTest, AShortStepShowsNoDialog) {
   EXPECT_TRUE(errors.empty());
 }
 
+// A running clock whose steps take long: from its second step on, the dialog
+// opens as the step starts, not half a second into it.
+TEST_F(LongStepTest, ARunningClocksLongStepsKeepTheDialogUp) {
+  TForm_Velmora& f = *form;
+  SlowStepsTo(milliseconds(1200));
+  Clock::time_point lastShown{};
+  Clock::duration longestAbsence{};
+  bool everShown = false, cancelled = false;
+  int ticksDone = 0;  // counted as each tick returns: the model is the step's while it runs
+  QObject::connect(f.Timer_MBP, &Timer::Tick, f.Timer_MBP, [&ticksDone](Timer*) { ++ticksDone; });
+  Meanwhile([&] {
+    QDialog* dialog = ShownProgressDialog();
+    const Clock::time_point now = Clock::now();
+    if (dialog == nullptr) {
+      if (everShown) longestAbsence = std::max(longestAbsence, now - lastShown);
+      return false;
+    }
+    everShown = true;
+    lastShown = now;
+    if (ticksDone < 2) return false;
+    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    cancelled = true;
+    return true;
+  });
+  Click(f.Button_MBPAnim);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled && f.Button_MBPAnim->text() == "Active"; }, 30000));
+  EXPECT_LT(longestAbsence, milliseconds(300)) << "the dialog went between two steps of the running clock";
+  EXPECT_EQ(f.MultiBodyModel.StepCount, 2) << "two steps, and the third cancelled";
+  EXPECT_TRUE(errors.empty());
+}
+
 // Two clicks on the run button early in a step, before the dialog would open:
 // the first stops the clock when the step has ended, whether the dialog opened
 // meanwhile or not; the second does not start it again.
