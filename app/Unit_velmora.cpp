@@ -1,6 +1,7 @@
 #include "Unit_velmora.h"
 
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -256,8 +257,8 @@ void TForm_Velmora::Edit_MBPNumberReturnPressed(QObject* Sender) {
     ShowInteger(Edit_MBPNumber, MultiBodyModel.Count);
     return;
   }
-  // A new system whose step may take long waits for "Active" rather than
-  // starting that step by itself at the next tick.
+  // A new system whose step may take long waits for "Active": its first step
+  // does not start by itself at the next tick.
   const bool stopClock = multiBodyTab_->Running() && multiBodyTab_->StepMayTakeLong(n);
   try {
     // Everything that can be refused is settled before anything changes.
@@ -270,7 +271,9 @@ void TForm_Velmora::Edit_MBPNumberReturnPressed(QObject* Sender) {
     // No drag target may name a body of the system just replaced.
     multiBodyPointer_->EndGesture();
     const QSignalBlocker rebuilding(ComboBox_MBPBodyi);  // the form's own change, not a choice
-    ComboBox_MBPBodyi->clear();
+    // A fresh model, the old one deleted: a model cleared keeps the capacity
+    // of its lists, some 20 bytes a body of the largest count ever entered.
+    ComboBox_MBPBodyi->setModel(new QStandardItemModel(0, 1, ComboBox_MBPBodyi));
     ComboBox_MBPBodyi->addItems(entries);
     ComboBox_MBPBodyi->setCurrentIndex(0);
   } catch (const velmora::BodyCountRefused&) {

@@ -34,6 +34,19 @@ using Clock = std::chrono::steady_clock;
 
 // A pause the user does not notice: the window waits without handling events.
 constexpr auto kUnnoticedWait = std::chrono::milliseconds(100);
+// A step that starts this soon after a step of the same system that showed
+// the dialog shows it at once: on a running clock the dialog blinks between
+// the steps instead of going for half a second at every step.
+constexpr auto kFollowingStep = std::chrono::milliseconds(250);
+
+/// The last step that showed the dialog and was not cancelled: its system and
+/// when it ended.
+struct DialogShown {
+  const QWidget* tabControl = nullptr;
+  std::int64_t bodies = 0;
+  Clock::time_point ended;
+};
+DialogShown lastDialog;
 constexpr int kDialogRefreshMilliseconds = 100;
 constexpr int kBarSteps = 1000;
 
@@ -71,11 +84,8 @@ class HeldInput : public QObject {
   }
   ~HeldInput() override { qApp->removeEventFilter(this); }
 
-  /// From now on nothing is handed on, and what was held is dropped.
-  void Drop() {
-    dropping_ = true;
-    handOn_.clear();
-  }
+  /// Input that comes from here on is dropped; what was held stays held.
+  void DropFromNowOn() { dropping_ = true; }
 
   /// Hands on what was held, after the events already waiting.
   void HandOn() {
@@ -85,7 +95,10 @@ class HeldInput : public QObject {
 
   bool eventFilter(QObject* receiver, QEvent* event) override {
     auto* widget = qobject_cast<QWidget*>(receiver);
-    if (widget == nullptr || widget->window() != window_) return false;
+    // A popup open over the window (the selector's list) is held with it: a
+    // choice made there would read the model the step is working on.
+    if (widget == nullptr || (widget->window() != window_ && widget->window()->windowType() != Qt::Popup))
+      return false;
     switch (event->type()) {
       case QEvent::Close:
         if (widget == window_) closing_();
@@ -136,10 +149,9 @@ class HeldInput : public QObject {
       if (!to) return;
       const QPointF centre = QRectF(to->rect()).center();
       const QPointF global = to->mapToGlobal(centre);
-      QCoreApplication::postEvent(
-          to, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-      QCoreApplication::postEvent(
-          to, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+      for (const auto& [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+                                          std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}})
+        QCoreApplication::postEvent(to, new QMouseEvent(type, centre, global, Qt::LeftButton, buttons, Qt::NoModifier));
     });
   }
 
@@ -230,7 +242,9 @@ bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<v
     worker.join();
   });
 
-  if (result.wait_for(kUnnoticedWait) != std::future_status::ready) {
+  const bool following = lastDialog.tabControl == tabControl && lastDialog.bodies == bodies &&
+                         start - lastDialog.ended < kFollowingStep;
+  if (result.wait_for(following ? std::chrono::milliseconds(0) : kUnnoticedWait) != std::future_status::ready) {
     bool cancelled = false;
     const auto cancel = [&] {
       cancelled = true;
@@ -242,7 +256,7 @@ bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<v
     QTimer opening;
     opening.setSingleShot(true);
     QObject::connect(&opening, &QTimer::timeout, &waiting, [&] {
-      held.Drop();
+      held.DropFromNowOn();
       dialog = std::make_unique<StepDialog>(
           window, TabTitleOf(tabControl) + QStringLiteral(": one step of ") + GroupedDigits(bodies) + " bodies",
           cancel);
@@ -251,15 +265,16 @@ bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<v
     QObject::connect(&refresh, &QTimer::timeout, &waiting, [&] {
       if (dialog) dialog->Show(progress.Fraction(), std::chrono::duration<double>(Clock::now() - start).count());
     });
-    const auto sinceStart = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    opening.start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, (kProgressDialogDelay - sinceStart).count())));
+    const auto untilDialog = following ? Clock::duration::zero() : kProgressDialogDelay - (Clock::now() - start);
+    opening.start(std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(untilDialog).count())));
     refresh.start(kDialogRefreshMilliseconds);
     // Ends when the step has; or at once when the application is quitting,
     // which ends every event loop: the step is stopped then.
     waiting.exec();
     if (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) cancel();
     worker.join();
-    if (!dialog) held.HandOn();
+    if (dialog && !cancelled) lastDialog = {tabControl, bodies, Clock::now()};
+    if (!cancelled) held.HandOn();
     result.get();
     return cancelled;
   }

@@ -7,13 +7,17 @@
 // window busy (window_busy.h), repainting and following resizes, its input
 // held. Half a second into the step a progress dialog opens over the window:
 // the tab, the body count, the share of the step's work done, the time left,
-// and "Cancel". Cancel, Escape or closing the window asks the step to stop.
+// and "Cancel"; at once for a step that follows one of the same system that
+// showed it (a running clock's next step). Cancel, Escape or closing the
+// window asks the step to stop.
 //
-// Held input: a button clicked during the step is clicked once when it ends
-// (however often it was clicked, so that the run button does not toggle for
-// every click), keys typed are handed on in order, other pointer input is not
-// acted on. Once the dialog has opened, nothing held is handed on: the window
-// waited in the dialog, where the user acts.
+// Held input (the window's and that of a popup open over it, such as the
+// selector's list): a button clicked during the step is clicked once when it
+// ends (however often it was clicked, so that the run button does not toggle
+// for every click), keys typed are handed on in order, other pointer input is
+// not acted on. Once the dialog has opened, input to the window is dropped: the
+// window waits in the dialog, where the user acts. Nothing held is handed on
+// after a cancel (a click on "Disable" would start the clock again).
 
 #include <chrono>
 #include <cstdint>

@@ -55,14 +55,16 @@ wait_for_velmora_window() {
 }
 
 # Closes window $wid as a window manager does (WM_DELETE_WINDOW), waits up to
-# 10 s for the program to end by itself and sets exit_code to its exit code.
+# SECONDS (10 unless given) for the program to end by itself and sets
+# exit_code to its exit code.
 close_velmora_window() {
+  local seconds=${1:-10}
   python3 "$x11_window_helpers/x11_close_window.py" "$wid" || fail "could not send WM_DELETE_WINDOW"
-  for _ in $(seq 100); do
+  for _ in $(seq $((seconds * 10))); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not end within 10 s of WM_DELETE_WINDOW"
+  kill -0 "$pid" 2>/dev/null && fail "the program did not end within $seconds s of WM_DELETE_WINDOW"
   set +e
   wait "$pid"
   exit_code=$?

@@ -87,12 +87,14 @@ void SlowStepsTo(milliseconds length) {
 class LongStepTest : public FormTest {
  protected:
   void TearDown() override {
+    user_.reset();
     SlowWatchedStepsForTests(std::chrono::microseconds(0));
     FormTest::TearDown();
   }
 
   /// Calls act every 10 ms from the event loop, a step's own included, until
-  /// it returns true: the user's hand while the test waits for the window.
+  /// it returns true or user_ is reset: the user's hand while the test waits
+  /// for the window.
   void Meanwhile(std::function<bool()> act) {
     user_ = std::make_unique<QTimer>();
     QObject::connect(user_.get(), &QTimer::timeout, [this, act = std::move(act)] {
@@ -148,9 +150,17 @@ TEST_F(LongStepTest, ASlowStepShowsItsProgressAndCancelChangesNothing) {
       }
     } paints;
     paints.count = &paintsWhileShown;
+    bool clickedEarly = false;
     Meanwhile([&] {
       QDialog* dialog = ShownProgressDialog();
-      if (dialog == nullptr) return false;
+      if (dialog == nullptr) {
+        // A click before the dialog opens, which Cancel makes void.
+        if (!clickedEarly && Clock::now() - started >= milliseconds(200)) {
+          Click(f.Button_MBPAnim);
+          clickedEarly = true;
+        }
+        return false;
+      }
       if (label.isEmpty()) {
         shown = Clock::now();
         label = LabelTexts(dialog);
@@ -186,11 +196,14 @@ TEST_F(LongStepTest, ASlowStepShowsItsProgressAndCancelChangesNothing) {
     EXPECT_EQ(ShownProgressDialog(), nullptr);
     EXPECT_TRUE(errors.empty()) << errors.front();
     QTest::qWait(100);
+    EXPECT_TRUE(clickedEarly);
     EXPECT_EQ(f.MultiBodyModel.StepCount, before.stepCount) << "the clock went on after Cancel";
+    EXPECT_EQ(f.Button_MBPAnim->text(), "Active");
 
     // Reset still restores the set-up.
     Click(f.Button_MBPReset);
     EXPECT_EQ(Bits(f.MultiBodyModel.State, StateSize(3)), before.initialState);
+    user_.reset();
   }
 }
 
@@ -209,30 +222,93 @@ TEST_F(LongStepTest, AShortStepShowsNoDialog) {
   EXPECT_TRUE(errors.empty());
 }
 
-// Clicks on the run button during a step that ends before the dialog opens:
-// the first one stops the clock when the step has ended; the second does not
-// start it again.
-TEST_F(LongStepTest, ClicksDuringAStepDoNotToggleTheClock) {
+// A running clock whose steps take long: from its second step on, the dialog
+// opens as the step starts, not half a second into it.
+TEST_F(LongStepTest, ARunningClocksLongStepsKeepTheDialogUp) {
   TForm_Velmora& f = *form;
-  SlowStepsTo(milliseconds(300));
-  bool clicked = false, dialogSeen = false;
-  Clock::time_point started;
+  SlowStepsTo(milliseconds(1200));
+  Clock::time_point lastShown{};
+  Clock::duration longestAbsence{};
+  bool everShown = false, cancelled = false;
+  int ticksDone = 0;  // counted as each tick returns: the model is the step's while it runs
+  QObject::connect(f.Timer_MBP, &Timer::Tick, f.Timer_MBP, [&ticksDone](Timer*) { ++ticksDone; });
   Meanwhile([&] {
-    dialogSeen = dialogSeen || ShownProgressDialog() != nullptr;
-    if (clicked || Clock::now() - started < milliseconds(180)) return false;
-    Click(f.Button_MBPAnim);
-    Click(f.Button_MBPAnim);
-    clicked = true;
+    QDialog* dialog = ShownProgressDialog();
+    const Clock::time_point now = Clock::now();
+    if (dialog == nullptr) {
+      if (everShown) longestAbsence = std::max(longestAbsence, now - lastShown);
+      return false;
+    }
+    everShown = true;
+    lastShown = now;
+    if (ticksDone < 2) return false;
+    QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    cancelled = true;
     return true;
   });
-  started = Clock::now();
   Click(f.Button_MBPAnim);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return clicked && f.Button_MBPAnim->text() == "Active"; }, 5000));
-  QTest::qWait(400);
-  EXPECT_EQ(f.Button_MBPAnim->text(), "Active");
-  EXPECT_FALSE(f.Timer_MBP->Enabled());
-  EXPECT_EQ(f.MultiBodyModel.StepCount, 1) << "the step under way ends, and no other starts";
-  EXPECT_FALSE(dialogSeen);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled && f.Button_MBPAnim->text() == "Active"; }, 30000));
+  EXPECT_LT(longestAbsence, milliseconds(300)) << "the dialog went between two steps of the running clock";
+  EXPECT_EQ(f.MultiBodyModel.StepCount, 2) << "two steps, and the third cancelled";
+  EXPECT_TRUE(errors.empty());
+}
+
+// Two clicks on the run button early in a step, before the dialog would open:
+// the first stops the clock when the step has ended, whether the dialog opened
+// meanwhile or not; the second does not start it again.
+TEST_F(LongStepTest, ClicksDuringAStepDoNotToggleTheClock) {
+  for (const bool longStep : {false, true}) {
+    SCOPED_TRACE(longStep ? "a step that shows the dialog" : "a step shorter than the delay");
+    ShowForm(nullptr);
+    TForm_Velmora& f = *form;
+    SlowStepsTo(milliseconds(longStep ? 1500 : 300));
+    bool clicked = false, dialogSeen = false;
+    Clock::time_point started;
+    Meanwhile([&] {
+      dialogSeen = dialogSeen || ShownProgressDialog() != nullptr;
+      if (!clicked && Clock::now() - started >= milliseconds(180)) {
+        Click(f.Button_MBPAnim);
+        Click(f.Button_MBPAnim);
+        clicked = true;
+      }
+      return false;
+    });
+    started = Clock::now();
+    Click(f.Button_MBPAnim);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked && f.Button_MBPAnim->text() == "Active"; }, 10000));
+    QTest::qWait(400);
+    EXPECT_EQ(f.Button_MBPAnim->text(), "Active");
+    EXPECT_FALSE(f.Timer_MBP->Enabled());
+    EXPECT_EQ(f.MultiBodyModel.StepCount, 1) << "the step under way ends, and no other starts";
+    EXPECT_EQ(dialogSeen, longStep);
+    EXPECT_TRUE(errors.empty());
+    user_.reset();
+  }
+}
+
+// The step's thread has the model: a redraw asked for meanwhile (the drawing
+// area resized) waits for the step's end, and is made then.
+TEST_F(LongStepTest, AResizeDuringAStepRedrawsOnceTheStepHasEnded) {
+  TForm_Velmora& f = *form;
+  f.PageControl_Velmora->setCurrentWidget(f.TabSheet1);
+  QApplication::processEvents();
+  const Point2D drawnBefore = f.MultiBodyViewState.BodyScreen[2];
+  SlowStepsTo(milliseconds(1000));
+  bool resized = false;
+  Point2D drawnDuring;
+  Meanwhile([&] {
+    if (ShownProgressDialog() == nullptr) return false;
+    f.resize(f.width() + 200, f.height() + 100);
+    drawnDuring = f.MultiBodyViewState.BodyScreen[2];
+    resized = true;
+    return true;
+  });
+  Click(f.Button_MBPAnim);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return resized && f.MultiBodyModel.StepCount == 1; }, 10000));
+  Click(f.Button_MBPAnim);
+  EXPECT_EQ(drawnDuring.x, drawnBefore.x) << "drawn during the step";
+  EXPECT_NE(f.MultiBodyViewState.BodyScreen[2].x, drawnBefore.x) << "not drawn again in the larger area";
+  EXPECT_EQ(f.Image_MBP->Picture().deviceIndependentSize().toSize(), f.Panel_MBPAnim->size());
 }
 
 TEST_F(LongStepTest, ClosingTheWindowDuringAStepCancelsItAndEndsTheProgram) {

@@ -177,10 +177,11 @@ shot cancelled
 [ "$(differing_pixels many cancelled "$area")" -eq 0 ] || fail "a cancelled step changed the picture"
 
 # Close during a step as a window manager does, then the program must end by
-# itself with 0.
+# itself with 0, once the step has stopped at its next look at the cancel
+# (within a minute even unoptimised and under a sanitizer).
 click "${run_button[@]}"
 wait_for_dialog
-close_velmora_window
+close_velmora_window 60
 [ "$exit_code" -eq 0 ] || fail "the program ended with exit code $exit_code"
 if grep -E -q 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$work/stderr"; then
   fail "a sanitizer reported a problem"

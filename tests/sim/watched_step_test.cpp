@@ -88,7 +88,8 @@ TEST_F(WatchedStep, CancelledFromAnotherThreadLeavesTheModelAsItWas) {
     });
     // Cancelled once some work is done, in the middle of the step.
     const Clock::time_point limit = Clock::now() + std::chrono::seconds(30);
-    while (progress.Fraction() == 0.0 && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (progress.Fraction() == 0.0 && Clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double fraction = progress.Fraction();
     progress.Cancel();
     stepping.join();
