@@ -8,6 +8,7 @@
 
 #include "field_text.h"
 #include "state_layout.h"
+#include "step_progress.h"
 #include "tab_model.h"
 
 template <class Model>
@@ -45,7 +46,12 @@ void SimulationTab<Model>::Tick(QObject* sender) {
     try {
       const Raised stepping(stepping_);
       const auto began = std::chrono::steady_clock::now();
-      stopAsked = TakeStep(model_, controls_.run);
+      // A step no user notices the window wait for: a hundredth of what a
+      // frame at the default wait may take.
+      constexpr double kShortStepSeconds = 0.002;
+      const bool knownShort = lastStepBodies_ == BodyCount(model_) && lastStepSeconds_ < kShortStepSeconds &&
+                              !velmora::WatchedStepsSlowedForTests();
+      stopAsked = TakeStep(model_, controls_.run, knownShort);
       lastStepSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
       lastStepBodies_ = BodyCount(model_);
     } catch (const velmora::StepCancelled&) {

@@ -21,12 +21,19 @@ inline void DrawScene(const velmora::MultiBodyModel& model, velmora::ViewState& 
 
 /// One step of the tab's model; whether the user asked to stop during it
 /// (RunLongStep). A three-body step is over in microseconds and is taken on
-/// the window's thread; a multi-body step may take long.
-inline bool TakeStep(velmora::ThreeBodyModel& model, QWidget* /*tabControl*/) {
+/// the window's thread; a multi-body step may take long, and is taken on a
+/// thread of its own unless `known short` (the last one of this count took
+/// less than kShortStep), where starting a thread would cost more than the
+/// step.
+inline bool TakeStep(velmora::ThreeBodyModel& model, QWidget* /*tabControl*/, bool /*knownShort*/) {
   velmora::Advance(model);
   return false;
 }
-inline bool TakeStep(velmora::MultiBodyModel& model, QWidget* tabControl) {
+inline bool TakeStep(velmora::MultiBodyModel& model, QWidget* tabControl, bool knownShort) {
+  if (knownShort) {
+    velmora::Advance(model);
+    return false;
+  }
   return RunLongStep(tabControl, model.Count, [&model](velmora::StepProgress& progress) {
     velmora::Advance(model, &progress);
   });

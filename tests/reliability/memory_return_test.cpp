@@ -14,15 +14,16 @@ namespace velmora {
 
 namespace {
 
-// 200 000 bodies claim some 140 MB (696 bytes a body). What may stay after
+// 200 000 bodies claim some 146 MB (728 bytes a body). What may stay after
 // going back to 3: the allocator's bookkeeping and the odd page a live block
 // keeps, far below one large count's arrays or its selector; without the
 // allocator's trim some 60 MB stayed, growing to 90 MB over the cycles.
 constexpr std::int64_t kMarginKiB = 8 * 1024;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || !defined(__linux__)
 // AddressSanitizer keeps freed memory in quarantine: resident size says
-// nothing about memory given back there.
+// nothing about memory given back there. Elsewhere than on Linux (under Wine
+// /proc/self/status is Wine's own) there is no such figure to read.
 constexpr bool kResidentSizeMeaningful = false;
 #else
 constexpr bool kResidentSizeMeaningful = true;
