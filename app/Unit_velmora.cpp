@@ -86,17 +86,16 @@ TForm_Velmora::TForm_Velmora(QWidget* owner) : QMainWindow(owner) {
   Timer_MBP->setObjectName("Timer_MBP");
 
   threeBodyTab_ = std::make_unique<SimulationTab<velmora::ThreeBodyModel>>(
-      ThreeBodyModel, ThreeBodyViewState, ThreeBodyView, *Timer_TBP, Controls(FormTab::ThreeBody));
-  threeBodyTab_->refreshBodyFields = [this](QObject*) { RefreshThreeBodyFields(); };
+      ThreeBodyModel, ThreeBodyViewState, ThreeBodyView, *Timer_TBP, Controls(FormTab::ThreeBody),
+      [this](QObject*) { RefreshThreeBodyFields(); });
   multiBodyTab_ = std::make_unique<SimulationTab<velmora::MultiBodyModel>>(
-      MultiBodyModel, MultiBodyViewState, MultiBodyView, *Timer_MBP, Controls(FormTab::MultiBody));
-  multiBodyTab_->refreshBodyFields = [this](QObject* sender) { ComboBox_MBPBodyiChange(sender); };
-  threeBodyPointer_ = std::make_unique<PointerGestures<velmora::ThreeBodyModel>>(*threeBodyTab_);
-  threeBodyPointer_->showDraggedBody = [this](int body, bool velocity) { ShowThreeBodyDrag(body, velocity); };
-  multiBodyPointer_ = std::make_unique<PointerGestures<velmora::MultiBodyModel>>(*multiBodyTab_);
-  multiBodyPointer_->showDraggedBody = [this](int body, bool) {
+      MultiBodyModel, MultiBodyViewState, MultiBodyView, *Timer_MBP, Controls(FormTab::MultiBody),
+      [this](QObject* sender) { ComboBox_MBPBodyiChange(sender); });
+  threeBodyPointer_ = std::make_unique<PointerGestures<velmora::ThreeBodyModel>>(
+      *threeBodyTab_, [this](int body, bool velocity) { ShowThreeBodyDrag(body, velocity); });
+  multiBodyPointer_ = std::make_unique<PointerGestures<velmora::MultiBodyModel>>(*multiBodyTab_, [this](int body, bool) {
     if (ComboBox_MBPBodyi->currentIndex() == body) ComboBox_MBPBodyiChange(Image_MBP);
-  };
+  });
   ConnectEvents();
 
   ThreeBodyView.Image = Image_TBP;

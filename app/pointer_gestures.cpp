@@ -86,13 +86,9 @@ void PointerGestures<Model>::Move(QObject* sender, int x, int y) {
     }
     if (!IsFinite(value)) return;
     const int index = velocity ? velmora::VelocityIndex(body, n) : velmora::PositionIndex(body);
-    model.State[index] = value.x;
-    model.State[index + 1] = value.y;
-    showDraggedBody(body, velocity);
-    if (!tab_.Running()) {
-      model.InitialState[index] = value.x;
-      model.InitialState[index + 1] = value.y;
-    }
+    tab_.WriteState(index, value.x);
+    tab_.WriteState(index + 1, value.y);
+    showDraggedBody_(body, velocity);
   }
   if (!tab_.Running()) tab_.Tick(sender);
 }

@@ -2,6 +2,7 @@
 
 #include <Qt>
 #include <functional>
+#include <utility>
 
 #include "simulation_tab.h"
 
@@ -13,10 +14,10 @@ class QObject;
 template <class Model>
 class PointerGestures {
  public:
-  explicit PointerGestures(SimulationTab<Model>& tab) : tab_(tab) {}
-
-  /// Shows the dragged body's new values where the tab's fields show them.
-  std::function<void(int body, bool velocity)> showDraggedBody;
+  /// showDraggedBody shows the dragged body's new values where the tab's
+  /// fields show them.
+  PointerGestures(SimulationTab<Model>& tab, std::function<void(int body, bool velocity)> showDraggedBody)
+      : tab_(tab), showDraggedBody_(std::move(showDraggedBody)) {}
 
   void Press(Qt::MouseButton button, int x, int y);
   void Move(QObject* sender, int x, int y);
@@ -26,4 +27,5 @@ class PointerGestures {
 
  private:
   SimulationTab<Model>& tab_;
+  std::function<void(int body, bool velocity)> showDraggedBody_;
 };

@@ -13,8 +13,14 @@
 
 template <class Model>
 SimulationTab<Model>::SimulationTab(Model& model, velmora::ViewState& viewState, velmora::ViewTransform& view,
-                                    Timer& timer, TabControls controls)
-    : model_(model), viewState_(viewState), view_(view), timer_(timer), controls_(controls) {}
+                                    Timer& timer, TabControls controls,
+                                    std::function<void(QObject* sender)> refreshBodyFields)
+    : model_(model),
+      viewState_(viewState),
+      view_(view),
+      timer_(timer),
+      controls_(controls),
+      refreshBodyFields_(std::move(refreshBodyFields)) {}
 
 namespace {
 
@@ -97,14 +103,14 @@ void SimulationTab<Model>::RunClick() {
 template <class Model>
 void SimulationTab<Model>::ShowClockStopped() {
   controls_.run->setText("Active");
-  refreshBodyFields(controls_.run);
+  refreshBodyFields_(controls_.run);
   if (model_.AutoStep != 0) ShowNumber(controls_.step, model_.Step);
 }
 
 template <class Model>
 void SimulationTab<Model>::ResetClick(QObject* sender) {
   velmora::CopyVector(velmora::StateSize(BodyCount(model_)), model_.InitialState, model_.State);
-  refreshBodyFields(sender);
+  refreshBodyFields_(sender);
   model_.StepCount = 0;
   model_.Time = 0.0;
   if (sender != nullptr) Tick(sender);
@@ -165,9 +171,13 @@ void SimulationTab<Model>::WriteValue(int body, BodyValue value, double typed) {
     model_.Mass[body] = typed;
     return;
   }
-  const int index = StateIndex(value, body, BodyCount(model_));
-  model_.State[index] = typed;
-  if (!Running()) model_.InitialState[index] = typed;
+  WriteState(StateIndex(value, body, BodyCount(model_)), typed);
+}
+
+template <class Model>
+void SimulationTab<Model>::WriteState(int index, double value) {
+  model_.State[index] = value;
+  if (!Running()) model_.InitialState[index] = value;
 }
 
 template class SimulationTab<velmora::ThreeBodyModel>;

@@ -21,11 +21,10 @@
 template <class Model>
 class SimulationTab {
  public:
+  /// refreshBodyFields shows the body fields from State (the run button on
+  /// stopping, Reset).
   SimulationTab(Model& model, velmora::ViewState& viewState, velmora::ViewTransform& view, Timer& timer,
-                TabControls controls);
-
-  /// Shows the body fields from State (run button on stopping, Reset).
-  std::function<void(QObject* sender)> refreshBodyFields;
+                TabControls controls, std::function<void(QObject* sender)> refreshBodyFields);
 
   Model& model() { return model_; }
   velmora::ViewState& viewState() { return viewState_; }
@@ -57,8 +56,11 @@ class SimulationTab {
 
   double ValueOf(int body, BodyValue value) const;
   /// Writes a body's value; a position or velocity also goes into the reset
-  /// snapshot while the clock is stopped.
+  /// snapshot while the clock is stopped (WriteState).
   void WriteValue(int body, BodyValue value, double typed);
+  /// Writes State[index], and the reset snapshot's too while the clock is
+  /// stopped: what is typed or dragged then is what Reset returns to.
+  void WriteState(int index, double value);
 
  private:
   /// The run button and fields of a stopped clock: "Active", State, and the
@@ -71,6 +73,7 @@ class SimulationTab {
   velmora::ViewTransform& view_;
   Timer& timer_;
   TabControls controls_;
+  std::function<void(QObject* sender)> refreshBodyFields_;
   bool stepping_ = false;
   bool redrawAfterStep_ = false;
   // The last step that ran to its end: how long it took, for how many bodies.
