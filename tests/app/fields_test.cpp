@@ -155,8 +155,8 @@ TEST_F(FormTest, AHugeCountIsRefusedWithNothingChanged) {
   }
 }
 
-// 100 000 bodies have 5 x 10^9 pairs, more than a 32-bit table of their
-// distances could hold: no such table exists, and the count takes 70 MB.
+// 100 000 bodies have 5 x 10^9 pairs, more than a 32-bit length counts:
+// nothing is kept per pair, and the count takes 73 MB.
 TEST_F(FormTest, ALargeCountThatFitsWorks) {
   TForm_Velmora& f = *form;
   for (int n : {20000, 100000}) {

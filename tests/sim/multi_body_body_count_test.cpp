@@ -97,8 +97,8 @@ TEST(MultiBodyBodyCount, RefusedCountsLeaveTheModelExactlyAsItWas) {
   }
 }
 
-// A table of the pair distances refused 65 537 bodies, whose N (N - 1) / 2
-// pairs exceed a 32-bit length; without one the count takes 21 MB.
+// 65 537 bodies have more than 2^31 pairs, more than a 32-bit length counts:
+// nothing is kept per pair, and the count takes 23 MB.
 TEST(MultiBodyBodyCount, CountsBeyondAPairTableAreAccepted) {
   MultiBodyModel model;
   ASSERT_NO_THROW(Resize(model, 65'537));
