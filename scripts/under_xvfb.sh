@@ -12,6 +12,7 @@ command -v Xvfb >/dev/null || { echo "Xvfb is not installed (package xvfb)" >&2;
 
 folder=$(mktemp -d)
 server=""
+# shellcheck disable=SC2317  # called by the EXIT trap
 stop_server() {
   if [ -n "$server" ]; then
     kill "$server" 2>/dev/null || true

@@ -221,6 +221,7 @@ prepare_fresh_roots() {
     # In a process group of its own, so that clean_up can stop it with
     # mmdebstrap; its status in a file, which a part run in a subshell can
     # wait for as well as this shell.
+    # shellcheck disable=SC2016  # the inner shell expands its own arguments
     setsid bash -c '"$1" --suite "$2" --prepare "$3" >"$3/prepare.log" 2>&1; echo $? >"$3/prepare.status"' \
       _ "$root/tests/package/fresh_root_check.sh" "$suite" "$dir" &
     fresh_root_pids[$suite]=$!

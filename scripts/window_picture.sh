@@ -35,6 +35,7 @@ wait_for_drawing_area() {
     "$@"
     area=$(drawing_area "$picture")
     [ -n "$area" ] && return 0
+    # shellcheck disable=SC2154  # pid: the sourcing script's program
     kill -0 "$pid" 2>/dev/null || fail "the program ended before it showed its drawing area"
     sleep 0.2
   done

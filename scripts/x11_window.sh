@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell functions for driving Velmora's window on an X server, sourced by the
 # scripts that start the real program (screenshots, end-to-end test, package
 # check). The sourcing script defines fail MESSAGE (which exits); the program
@@ -37,7 +38,7 @@ report_failure() {
 }
 
 stop_velmora() {
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
+  if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 
@@ -67,6 +68,7 @@ close_velmora_window() {
   kill -0 "$pid" 2>/dev/null && fail "the program did not end within $seconds s of WM_DELETE_WINDOW"
   set +e
   wait "$pid"
+  # shellcheck disable=SC2034  # read by the sourcing script
   exit_code=$?
   set -e
   pid=""

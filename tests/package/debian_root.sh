@@ -95,6 +95,7 @@ root_tarball() {
     --skip=cleanup/apt/lists "$suite" "$tarball.partial" "${mirrors[@]}" >"$log/mmdebstrap.log" 2>&1 9>&- ||
     { tail -30 "$log/mmdebstrap.log" >&2; rm -f "$tarball.partial"; fail "mmdebstrap could not build the root"; }
   mv "$tarball.partial" "$tarball"
+  # shellcheck disable=SC2034  # read by the sourcing script
   root_origin="built $(basename "$tarball")"
 }
 

@@ -61,6 +61,7 @@ if [ "${1:-}" = "--wayland" ]; then
   unset WAYLAND_DEBUG
   trap 'kill "$pid" 2>/dev/null || true' EXIT
   # weston-screenshooter saves the screen into the current folder under a name with the time.
+  # shellcheck disable=SC2317  # called by wait_for_drawing_area
   shoot() {
     rm -f wayland-screenshot-*.png
     weston-screenshooter >/dev/null 2>&1 || fail "weston-screenshooter could not take a picture"

@@ -29,7 +29,7 @@ fail() {
   report_failure "$@"
   # VELMORA_E2E_SHOTS names a folder that keeps the screenshots of a failed run.
   if [ -n "${VELMORA_E2E_SHOTS:-}" ]; then
-    mkdir -p "$VELMORA_E2E_SHOTS" && cp "$work"/*.png "$VELMORA_E2E_SHOTS"/ 2>/dev/null || true
+    if mkdir -p "$VELMORA_E2E_SHOTS"; then cp "$work"/*.png "$VELMORA_E2E_SHOTS"/ 2>/dev/null || true; fi
   fi
   exit 1
 }
@@ -74,7 +74,7 @@ for _ in $(seq 50); do
   [ "${area_w:-0}" -gt 100 ] && [ "${area_h:-0}" -gt 100 ] && break
   sleep 0.2
 done
-[ "${area_w:-0}" -gt 100 ] && [ "${area_h:-0}" -gt 100 ] || fail "no grey drawing area on the screen within 10 s"
+if [ "${area_w:-0}" -le 100 ] || [ "${area_h:-0}" -le 100 ]; then fail "no grey drawing area on the screen within 10 s"; fi
 area="$area_w $area_h $area_x $area_y"
 panel_x=$((area_x - 204))
 panel_y=$area_y
