@@ -8,6 +8,8 @@
 #   scripts/velmora.sh screenshots  take the README's pictures of the real program (docs/*.png)
 #   scripts/velmora.sh windows [32] the Windows program (64-bit, or 32-bit with 32), its zip and
 #                                   installer, cross-built with MinGW-w64 (README, Windows)
+#   scripts/velmora.sh test-windows [32]
+#                                   the same, then its tests and the installer under Wine
 #   scripts/velmora.sh test-release the Release build and tests, arm64 under QEMU, the package
 #                                   and its lintian
 #   scripts/velmora.sh test-fresh-debian [SUITE]
@@ -101,19 +103,30 @@ windows_build() {
   echo "Installer: $windows_installer, $(du -k "$windows_installer" | cut -f1) KiB"
 }
 
-# The Windows part of the test command: the 64-bit build, every test program
-# under Wine, and the installer installed, started, closed and uninstalled.
+# windows_tests [32]: the Windows build (64-bit unless 32), every test program
+# under Wine, and the installer installed, started, closed and uninstalled; the
+# Windows part of the test command, where the Linux program (Release build)
+# is there to compare the installed one with.
 windows_tests() {
-  timed "Windows packages" install_windows 64
-  timed "Windows build (third-party libraries cached), zip and installer" windows_build
-  local status=0
-  timed "Windows tests under Wine" ctest --preset windows || status=$?
-  # The tests' wineserver and Wine's services would linger a little.
-  WINEPREFIX="$root/build-windows/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-  [ "$status" -eq 0 ] || return "$status"
-  grep -h "^Instruction sets checked bit for bit" "$root/build-windows/Testing/Temporary/LastTest.log" | sort -u || true
+  timed "Windows packages" install_windows "${1:-64}"
+  timed "Windows build (third-party libraries cached), zip and installer" windows_build "${1:-}"
+  timed "Windows tests under Wine" ctest --preset "$windows_preset"
+  stop_windows_tests_wine
+  grep -h "^Instruction sets checked bit for bit" "$root/build-$windows_preset/Testing/Temporary/LastTest.log" |
+    sort -u || true
+  local linux_program=()
+  [ -x "$build/app/velmora" ] && linux_program=("$build/app/velmora")
   timed "Windows installer check under Wine" skippable "$root/scripts/windows/installer_check.sh" \
-    "$windows_installer" "$build/app/velmora"
+    "$windows_installer" "${linux_program[@]}"
+}
+
+# The tests' wineserver and Wine's services outlive them by a little.
+stop_windows_tests_wine() {
+  local preset
+  for preset in windows windows32; do
+    [ -d "$root/build-$preset/wine-prefix" ] &&
+      WINEPREFIX="$root/build-$preset/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  done
 }
 
 # The cross compiler, QEMU, and the arm64 builds (Debian multiarch) of the
@@ -255,6 +268,7 @@ clean_up() {
   local pid
   for pid in "${fresh_root_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
   [ -z "$fuzz_pid" ] || kill "$fuzz_pid" 2>/dev/null || true
+  stop_windows_tests_wine
 }
 
 case "${1:-}" in
@@ -286,6 +300,12 @@ case "${1:-}" in
     install_windows "${2:-64}"
     windows_build "${2:-}"
     ;;
+  test-windows)
+    trap stop_windows_tests_wine EXIT
+    install_packages "${x11_packages[@]}"
+    windows_tests "${2:-}"
+    echo "== Total: $((SECONDS - total_start)) s"
+    ;;
   test-release)
     timed "Packages" install_packages "${test_packages[@]}"
     timed "Release build and tests" test_preset release
@@ -314,7 +334,7 @@ case "${1:-}" in
     "$root/scripts/take_screenshots.sh" "$build/app/velmora" "$root/docs"
     ;;
   *)
-    echo "usage: $0 run|test|bench|package|screenshots|windows [32]|test-release|test-fresh-debian [SUITE]" >&2
+    echo "usage: $0 run|test|bench|package|screenshots|windows [32]|test-windows [32]|test-release|test-fresh-debian [SUITE]" >&2
     exit 2
     ;;
 esac
