@@ -6,9 +6,9 @@
 ShapeTable::ShapeTable(int lowest, int highest, Paint paint) : lowest_(lowest), highest_(highest), paint_(paint) {}
 
 const std::vector<ShapeTable::Run>* ShapeTable::Runs(int a, int b) {
-  const int side = highest_ - lowest_ + 1;
-  if (shapes_.empty()) shapes_.resize(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
-  Shape& shape = shapes_[static_cast<std::size_t>((a - lowest_) * side + (b - lowest_))];
+  const auto side = static_cast<std::size_t>(highest_ - lowest_) + 1;
+  if (shapes_.empty()) shapes_.resize(side * side);
+  Shape& shape = shapes_[static_cast<std::size_t>(a - lowest_) * side + static_cast<std::size_t>(b - lowest_)];
   if (!shape.captured) Capture(a, b, shape);
   return shape.whole ? &shape.runs : nullptr;
 }

@@ -10,10 +10,10 @@
 
 #include "literal_multi_body.h"
 #include "multi_body_model.h"
-#include "multi_body_pair_kernel.h"
-#include "multi_body_threading.h"
-#include "pair_quotient_method.h"
-#include "pair_order.h"
+#include "multi_body/pair_kernel.h"
+#include "multi_body/threads.h"
+#include "multi_body/pair_quotients.h"
+#include "multi_body/pair_order.h"
 #include "plain_multi_body_derivative.h"
 #include "runge_kutta.h"
 #include "scattered_bodies.h"
@@ -59,38 +59,29 @@ void MultiBodyDerivative_Literal(benchmark::State& state) {
 void MultiBodyDerivative_PlainLoop(benchmark::State& state) { BenchDerivative(state, PlainMultiBodyDerivative); }
 void MultiBodyDerivative(benchmark::State& state) { BenchDerivative(state, velmora::MultiBodyDerivative); }
 
-// The fast derivative held to one thread, or split from any count: what the
-// helper thread gains, and where it starts to pay (kMultiBodySplitThreshold).
-void BenchDerivativeWith(benchmark::State& state, MultiBodyThreading threading,
+// The fast derivative on a forced thread count (the second argument): how it
+// scales with the parts it is split into, and where a part starts to pay.
+void BenchDerivativeWith(benchmark::State& state, int threads,
                          PairQuotientMethod quotients = PairQuotientMethod::kAuto) {
-  const ScopedKernelChoice choice(std::nullopt, threading, quotients);
+  const ScopedKernelChoice choice(std::nullopt, threads, quotients);
   BenchDerivative(state, velmora::MultiBodyDerivative);
 }
-void MultiBodyDerivative_OneThread(benchmark::State& state) {
-  BenchDerivativeWith(state, MultiBodyThreading::kSingle);
-}
-void MultiBodyDerivative_TwoThreads(benchmark::State& state) {
-  BenchDerivativeWith(state, MultiBodyThreading::kSplit);
+void MultiBodyDerivative_Threads(benchmark::State& state) {
+  BenchDerivativeWith(state, static_cast<int>(state.range(1)));
 }
 
-// Each way of dividing a pair's terms by their cube, forced: four divisions,
-// or one and the reciprocal method. The label says which the automatic choice
-// takes on this processor.
-void BenchQuotients(benchmark::State& state, MultiBodyThreading threading, PairQuotientMethod method) {
-  BenchDerivativeWith(state, threading, method);
+// Each way of dividing a pair's terms by their cube, forced, on the automatic
+// thread count: four divisions, or one and the reciprocal method. The label
+// says which the automatic choice takes on this processor.
+void BenchQuotients(benchmark::State& state, PairQuotientMethod method) {
+  BenchDerivativeWith(state, kAutomaticThreads, method);
   state.SetLabel(std::string("automatic: ") + PairQuotientMethodName(PairKernelQuotientMethod()));
 }
-void MultiBodyDerivative_FourDivisions_OneThread(benchmark::State& state) {
-  BenchQuotients(state, MultiBodyThreading::kSingle, PairQuotientMethod::kFourDivisions);
+void MultiBodyDerivative_FourDivisions(benchmark::State& state) {
+  BenchQuotients(state, PairQuotientMethod::kFourDivisions);
 }
-void MultiBodyDerivative_OneDivision_OneThread(benchmark::State& state) {
-  BenchQuotients(state, MultiBodyThreading::kSingle, PairQuotientMethod::kOneDivision);
-}
-void MultiBodyDerivative_FourDivisions_TwoThreads(benchmark::State& state) {
-  BenchQuotients(state, MultiBodyThreading::kSplit, PairQuotientMethod::kFourDivisions);
-}
-void MultiBodyDerivative_OneDivision_TwoThreads(benchmark::State& state) {
-  BenchQuotients(state, MultiBodyThreading::kSplit, PairQuotientMethod::kOneDivision);
+void MultiBodyDerivative_OneDivision(benchmark::State& state) {
+  BenchQuotients(state, PairQuotientMethod::kOneDivision);
 }
 
 // Every step starts again from the same state and step length, so that the
@@ -160,12 +151,12 @@ void InOrderSum(benchmark::State& state) {
 BENCHMARK(MultiBodyDerivative_Literal)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyDerivative_PlainLoop)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyDerivative)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyDerivative_OneThread)->Arg(256)->Arg(512)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyDerivative_TwoThreads)->Arg(256)->Arg(512)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyDerivative_FourDivisions_OneThread)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyDerivative_OneDivision_OneThread)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyDerivative_FourDivisions_TwoThreads)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyDerivative_OneDivision_TwoThreads)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MultiBodyDerivative_Threads)
+    ->ArgsProduct({{256, 384, 512, 1000, 4000, 10000}, {1, 2, 4, 8, 15}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(MultiBodyDerivative_FourDivisions)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MultiBodyDerivative_OneDivision)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyAdvance_Fixed)->Arg(3)->Arg(100)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyAdvance_Adaptive)->Arg(3)->Arg(100)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyAutoStepRule_Literal)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -4,7 +4,7 @@
 
 #include "buffers.h"
 #include "floating_point_error.h"
-#include "pair_order.h"
+#include "multi_body/pair_order.h"
 
 namespace velmora {
 

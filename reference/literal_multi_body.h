@@ -19,7 +19,7 @@ struct LiteralMultiBodyModel : MultiBodyModel {
 /// derivative must match bit for bit, and the baseline of its benchmark. Same
 /// contract as MultiBodyDerivative, including the FloatingPointError, over a
 /// LiteralMultiBodyModel.
-void LiteralMultiBodyDerivative(void* model, double t, const double* y, double* dydt);
+void LiteralMultiBodyDerivative(void* record, double t, const double* y, double* dydt);
 
 /// The adaptive step rule exactly as stated: one pow call per pair, added in
 /// pair order over the recorded distances. Same contract as MultiBodyAutoStep.

@@ -3,27 +3,29 @@
 #include <cstdint>
 #include <optional>
 
-#include "multi_body_threading.h"
-#include "pair_quotient_method.h"
+#include "multi_body/threads.h"
+#include "multi_body/pair_quotients.h"
 #include "vector_target.h"
 
 namespace velmora {
 
 /// Forces the kernels' choices for the life of a scope: the instruction set of
-/// every vector kernel, the threading of the multi-body work and the way the
+/// every vector kernel, the thread count of the multi-body work and the way the
 /// pair kernel divides; then restores the automatic choices. Tests and
 /// benchmarks force these through this switch alone.
 class ScopedKernelChoice {
  public:
-  ScopedKernelChoice(std::optional<std::int64_t> target, MultiBodyThreading threading,
+  /// threads: the count of parts multi-body work is split into, or
+  /// kAutomaticThreads.
+  ScopedKernelChoice(std::optional<std::int64_t> target, int threads,
                      PairQuotientMethod quotients = PairQuotientMethod::kAuto) {
     ForceVectorTarget(target);
-    ForceMultiBodyThreading(threading);
+    ForceMultiBodyThreads(threads);
     ForcePairQuotientMethod(quotients);
   }
   ~ScopedKernelChoice() {
     ForceVectorTarget(std::nullopt);
-    ForceMultiBodyThreading(MultiBodyThreading::kAuto);
+    ForceMultiBodyThreads(kAutomaticThreads);
     ForcePairQuotientMethod(PairQuotientMethod::kAuto);
   }
   ScopedKernelChoice(const ScopedKernelChoice&) = delete;

@@ -1,5 +1,7 @@
 #include "buffers.h"
 
+#include "preconditions.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -39,6 +41,7 @@ Vector ResizeVector(Vector p, int n) {
 void FreeVector(Vector p) { std::free(p); }
 
 void CopyVector(int n, const double* source, double* destination) {
+  VELMORA_EXPECTS(n >= 0 && (n == 0 || (source != nullptr && destination != nullptr)));
   for (int i = 0; i < n; ++i) destination[i] = source[i];
 }
 

@@ -25,6 +25,13 @@ void RaiseFloatingPointFlags(int flags) {
   if (flags != 0) std::feraiseexcept(flags);
 }
 
+SavedFloatingPointFlags::SavedFloatingPointFlags() : saved_(std::fetestexcept(FE_ALL_EXCEPT)) {}
+
+SavedFloatingPointFlags::~SavedFloatingPointFlags() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  RaiseFloatingPointFlags(saved_);
+}
+
 void ThrowOnFloatingPointError(const char* where, const char* undefinedCause) {
   const int raised = ErrorFlagsRaised();
   if (raised == 0) return;

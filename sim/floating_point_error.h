@@ -27,10 +27,23 @@ void ClearFloatingPointFlags();
 void ClearErrorFlags(int flags);
 /// Every status flag raised on the calling thread, which are then cleared.
 int TakeFloatingPointFlags();
-/// Raises the given status flags on the calling thread. Flags saved with
-/// TakeFloatingPointFlags are restored this way, never by fesetexceptflag,
-/// which MinGW-w64 makes write them into MXCSR's mask bits (unmasking traps).
+/// Raises the given status flags on the calling thread.
 void RaiseFloatingPointFlags(int flags);
+/// The calling thread's status flags for the life of a scope: saved when it
+/// begins and restored when it ends, whatever was raised or cleared in it.
+/// (Restored by clearing and raising, never by fesetexceptflag, which some C
+/// libraries implement by writing the exception masks too.)
+class SavedFloatingPointFlags {
+ public:
+  SavedFloatingPointFlags();
+  ~SavedFloatingPointFlags();
+  SavedFloatingPointFlags(const SavedFloatingPointFlags&) = delete;
+  SavedFloatingPointFlags& operator=(const SavedFloatingPointFlags&) = delete;
+
+ private:
+  int saved_;
+};
+
 /// Makes the compiler compute `values` here, ahead of the flag test that
 /// follows. The flags are no result of an operation to the compiler, which may
 /// otherwise move the operation past the call that reads them (GCC does so

@@ -17,7 +17,7 @@
 #include <limits>
 #include <string>
 
-#include "auto_step_fused_evaluation.h"
+#include "multi_body/rule_sum.h"
 
 namespace velmora {
 
@@ -41,15 +41,12 @@ std::optional<std::uint64_t> MultiBodyBytes(std::int64_t n, std::uint64_t bytesP
   if (n < 0) return std::nullopt;
   const auto count = static_cast<std::uint64_t>(n);
   // The mass, the recorded positions, three state vectors, the step's five
-  // work vectors and the derivative's work values, per body.
-  constexpr std::uint64_t kSimulationPerBody = sizeof(double) + 2 * sizeof(double) + 3 * 4 * sizeof(double) +
-                                               5 * 4 * sizeof(double) + 4 * sizeof(double);
-  // Few bodies on one thread record their distances for the rule's sum.
-  const std::uint64_t pairs = count < (std::uint64_t{1} << 32) ? PairCount(count) : UINT64_MAX;
-  const std::uint64_t recorded = pairs <= kPairsRecordedOnOneThread ? pairs * sizeof(double) : 0;
-  std::uint64_t perBody = 0, linear = 0, total = 0;
+  // work vectors, the derivative's work values and the rule's record of at
+  // most one segment per body, per body.
+  constexpr std::uint64_t kSimulationPerBody = sizeof(double) * (1 + 2 + 3 * 4 + 5 * 4 + 4) + kRuleSumBytesPerSegment;
+  std::uint64_t perBody = 0, total = 0;
   if (__builtin_add_overflow(kSimulationPerBody, bytesPerBodyAbove, &perBody) ||
-      __builtin_mul_overflow(count, perBody, &linear) || __builtin_add_overflow(linear, recorded, &total))
+      __builtin_mul_overflow(count, perBody, &total))
     return std::nullopt;
   return total;
 }

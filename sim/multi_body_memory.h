@@ -26,12 +26,11 @@ void CheckBodyCount(std::int64_t n, std::uint64_t bytesPerBodyAbove = 0);
 
 /// Bytes that n bodies claim: the model's arrays (the masses, the 2N recorded
 /// positions, three 4N state vectors), the five 4N work vectors of one
-/// Runge-Kutta step and the 4N work values of one derivative, and
-/// bytesPerBodyAbove for each body, kept by the layers above the model; below
-/// the split threshold, the pair distances an evaluation on one thread records
-/// for the rule (auto_step_fused_evaluation.h). No array grows as N^2 beyond
-/// that: the adaptive rule computes its pair distances as it needs them.
-/// nullopt when the figure does not fit 64 bits.
+/// Runge-Kutta step, the 4N work values of one derivative, the adaptive rule's
+/// record of its segments (at most one per body, multi_body/rule_sum.h), and
+/// bytesPerBodyAbove for each body, kept by the layers above the model. No
+/// array grows as N^2: the adaptive rule computes its pair distances as it
+/// needs them. nullopt when the figure does not fit 64 bits.
 std::optional<std::uint64_t> MultiBodyBytes(std::int64_t n, std::uint64_t bytesPerBodyAbove = 0);
 
 /// The most memory the model may claim on this machine: half of the physical

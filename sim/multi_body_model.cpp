@@ -5,13 +5,13 @@
 #include <optional>
 #include <utility>
 
+#include <vector>
+
 #include "advance.h"
-#include "auto_step_fused_evaluation.h"
-#include "auto_step_rule.h"
 #include "floating_point_error.h"
-#include "multi_body_accelerations.h"
-#include "multi_body_threading.h"
-#include "pair_order.h"
+#include "multi_body/evaluation.h"
+#include "multi_body/pair_order.h"
+#include "multi_body/threads.h"
 #include "state_layout.h"
 
 namespace velmora {
@@ -97,7 +97,7 @@ namespace {
 
 // dydt from y: the velocities, then the accelerations, which
 // accelerations(n) computes. The positions are recorded first, so that a
-// failed evaluation leaves its own for the rule, as it would its distances.
+// failed evaluation leaves its own for the rule.
 template <class Accelerations>
 void Derivative(const MultiBodyModel& model, const double* y, double* dydt, Accelerations accelerations) {
   const int n = model.Count;
@@ -107,15 +107,26 @@ void Derivative(const MultiBodyModel& model, const double* y, double* dydt, Acce
   ThrowOnFloatingPointError("the multi-body derivative");
 }
 
+// Step = StepCoef / sum, written only when the rule succeeds: a failed rule
+// (no pair, or an overflow) leaves the step the failed step was taken with,
+// so that it can still be used.
+void SetStepFromSum(MultiBodyModel& model, const RuleSum& rule) {
+  RaiseFloatingPointFlags(rule.flags);
+  double step = model.StepCoef / rule.sum;
+  ComputeBeforeFlagTest(step);
+  ThrowOnFloatingPointError("the adaptive step rule", kNoPairForTheAdaptiveStep);
+  model.Step = step;
+}
+
 // The record Advance passes through the Runge-Kutta step: the derivative
 // counts its calls and, in the fourth when asked to, takes the rule's sum
-// over its distances beside the pairs; the sum and its flags wait here for
+// over its positions after the pairs; the sum and its flags wait here for
 // the rule, which applies them only if the step gets that far.
 struct StepEvaluations {
   MultiBodyModel& model;
-  int summingCall;  // 4 with auto step on, 0 (never) otherwise
-  bool split;       // decided once for the whole step
-  StepProgress* progress;
+  int summingCall = 0;  // 4 with auto step on, 0 (never) otherwise
+  int parts = 1;        // decided once for the whole step
+  StepProgress* progress = nullptr;
   int calls = 0;
   RuleSum ruleSum{};
 };
@@ -124,44 +135,49 @@ void StepDerivative(void* record, double /*t*/, const double* y, double* dydt) {
   auto& evaluations = *static_cast<StepEvaluations*>(record);
   const MultiBodyModel& model = evaluations.model;
   const bool summing = ++evaluations.calls == evaluations.summingCall;
-  if (StepShouldStop(evaluations.progress)) throw StepCancelled();
   Derivative(model, y, dydt, [&](int n) {
-    if (summing)
-      evaluations.ruleSum =
-          ComputeMultiBodyAccelerationsSummingInverseSquares(n, model.Mass, y, dydt, evaluations.split);
-    else
-      ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, evaluations.split);
+    EvaluateMultiBody(n, model.Mass, y, dydt, evaluations.parts, evaluations.progress,
+                      summing ? &evaluations.ruleSum : nullptr);
   });
-  if (evaluations.progress != nullptr)
-    evaluations.progress->AddDone(PairCount(static_cast<std::size_t>(model.Count)) * (summing ? 2 : 1));
 }
 
 }  // namespace
 
-// Whether the work is split over two threads is decided here alone, once per
+// How many parts the work is split into is decided here alone, once per
 // derivative or step, and passed down to the code that splits it.
 
 void MultiBodyDerivative(void* record, double /*t*/, const double* y, double* dydt) {
   const auto& model = *static_cast<MultiBodyModel*>(record);
-  const bool split = SplitMultiBodyWork(model.Count);
-  Derivative(model, y, dydt, [&](int n) { ComputeMultiBodyAccelerations(n, model.Mass, y, dydt, split); });
+  const int parts = MultiBodyParts(model.Count);
+  Derivative(model, y, dydt, [&](int n) { EvaluateMultiBody(n, model.Mass, y, dydt, parts, nullptr, nullptr); });
 }
 
-void MultiBodyAutoStep(MultiBodyModel& model) { SetStepFromPositions(model); }
+void MultiBodyAutoStep(MultiBodyModel& model) {
+  // By component, so that lanes load them directly.
+  const int n = model.Count;
+  std::vector<double> x(n), y(n);
+  for (int i = 0; i < n; ++i) {
+    x[i] = model.EvaluatedPositions[PositionIndex(i)];
+    y[i] = model.EvaluatedPositions[PositionIndex(i) + 1];
+  }
+  SetStepFromSum(model, SumOfInverseSquaredPairDistances(x.data(), y.data(), n, MultiBodyParts(n)));
+}
 
 void Advance(MultiBodyModel& model, StepProgress* progress) {
-  StepEvaluations evaluations{model, model.AutoStep != 0 ? 4 : 0, SplitMultiBodyWork(model.Count), progress};
-  if (progress != nullptr)
-    progress->Start(PairCount(static_cast<std::size_t>(model.Count)) * (model.AutoStep != 0 ? 5 : 4));
+  const int parts = MultiBodyParts(model.Count);
+  StepEvaluations evaluations{
+      .model = model, .summingCall = model.AutoStep != 0 ? 4 : 0, .parts = parts, .progress = progress};
+  if (progress != nullptr) {
+    const std::uint64_t ruleWork = model.AutoStep != 0 ? 2 * PairCount(static_cast<std::uint64_t>(model.Count)) : 0;
+    progress->Start(4 * EvaluationWork(model.Count, parts) + ruleWork);
+  }
   const double time = model.Time;
   const std::int32_t stepCount = model.StepCount;
   try {
-    AdvanceModel(model, StateSize(model.Count), &evaluations, StepDerivative, [&evaluations](MultiBodyModel& stepped) {
-      RaiseFloatingPointFlags(evaluations.ruleSum.flags);
-      SetStepFromSum(stepped, evaluations.ruleSum.sum);
-    });
+    AdvanceModel(model, StateSize(model.Count), &evaluations, StepDerivative,
+                 [&evaluations](MultiBodyModel& stepped) { SetStepFromSum(stepped, evaluations.ruleSum); });
   } catch (const StepCancelled&) {
-    // Only the derivative is cancelled, before the rule could write Step.
+    // Only the evaluations are cancelled, before the rule could write Step.
     model.Time = time;
     model.StepCount = stepCount;
     throw;

@@ -1,6 +1,6 @@
 #include "prepare_simulation_core.h"
 
-#include "multi_body_pair_kernel.h"
+#include "multi_body/pair_kernel.h"
 
 namespace velmora {
 

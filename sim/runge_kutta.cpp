@@ -26,9 +26,9 @@ class WorkVector {
 void RungeKutta4(void* model, double h, int n, DerivativeFunc f, double t, const double* y,
                  double* yout) {
   // Declared in reverse so that destruction frees k1, k2, k3, w, d: the order
-  // in which the step's definition releases its work vectors. No result
-  // depends on it; it keeps the step comparable, line by line, with that
-  // definition.
+  // in which the integration step, as the program's documents define it,
+  // releases its work vectors. No result depends on it; it keeps the step
+  // comparable, line by line, with that definition.
   WorkVector d(n);
   WorkVector w(n);
   WorkVector k3(n);

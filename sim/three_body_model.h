@@ -26,7 +26,7 @@ struct ThreeBodyModel {
 /// Derivative of the three-body state (t is ignored); records r12, r13, r23 in
 /// Distance. Throws FloatingPointError for coincident bodies or an overflow
 /// raised since the flags were last cleared.
-void ThreeBodyDerivative(void* model, double t, const double* y, double* dydt);
+void ThreeBodyDerivative(void* record, double t, const double* y, double* dydt);
 
 /// Step = StepCoef / (r12^-2 + r13^-2 + r23^-2) from the recorded distances.
 /// On a floating-point error Step keeps its value.

@@ -31,8 +31,11 @@ struct Segment {
 
 /// The part of the segment within the square |x|, |y| <= kPixelLimit, on the
 /// same line; nothing when it misses the square or has a NaN end. An end
-/// inside the square is kept as it is. An infinite coordinate counts as the
-/// largest double of its sign.
+/// inside the square is kept as it is; an end found on the square's edge is
+/// within 2^-21 pixels of the exact one, however far off the ends lie, and
+/// whether the segment meets the square is exact but for one passing within
+/// 2^-540 pixels of a corner. An infinite coordinate counts as the largest
+/// double of its sign.
 std::optional<Segment> ClipToPixelLimit(Segment line);
 
 }  // namespace velmora

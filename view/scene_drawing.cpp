@@ -7,6 +7,7 @@
 #include "canvas_coordinates.h"
 #include "hue_colour.h"
 #include "state_layout.h"
+#include "preconditions.h"
 
 namespace velmora {
 
@@ -88,7 +89,8 @@ void DrawScene(const SceneBodies& bodies, ViewTransform& view, Point2D worldTopL
 void PrepareView(ViewTransform& view, int width, int height, Point2D worldTopLeft, Point2D worldBottomRight) {
   const int side = width < height ? width : height;
   const double halfSide = side / 2.0;  // exact: an odd side puts corners on half pixels
-  const double centreX = width / 2, centreY = height / 2;  // integer halves
+  // The centre at the integer halves: an odd width puts it half a pixel left.
+  const auto centreX = static_cast<double>(width / 2), centreY = static_cast<double>(height / 2);  // NOLINT(bugprone-integer-division)
   view.SetIdentity();
   view.SetScreenRect(Point2D(centreX - halfSide, centreY - halfSide), Point2D(centreX + halfSide, centreY + halfSide));
   view.SetWorldRect(worldTopLeft, worldBottomRight);
@@ -96,6 +98,8 @@ void PrepareView(ViewTransform& view, int width, int height, Point2D worldTopLef
 
 void DrawThreeBodyScene(const ThreeBodyModel& model, ViewState& state, ViewTransform& view) {
   static constexpr Colour kColours[ThreeBodyModel::kBodies] = {clRed, clLime, clBlue};
+  VELMORA_EXPECTS(state.BodyScreen.size() == ThreeBodyModel::kBodies &&
+                  state.HandleScreen.size() == ThreeBodyModel::kBodies);
   const SceneBodies bodies{ThreeBodyModel::kBodies,  model.Mass,  model.State, state.BodyScreen.data(),
                            state.HandleScreen.data(), kColours};
   DrawScene(bodies, view, state.ViewTopLeft, state.ViewBottomRight);
@@ -105,6 +109,8 @@ void DrawMultiBodyScene(const MultiBodyModel& model, ViewState& state, ViewTrans
   // Frames are drawn on the user-interface thread; one table per thread keeps
   // any other drawing thread from sharing it.
   thread_local BodyColourTable colours;
+  VELMORA_EXPECTS(state.BodyScreen.size() == static_cast<std::size_t>(model.Count) &&
+                  state.HandleScreen.size() == static_cast<std::size_t>(model.Count));
   const SceneBodies bodies{model.Count,               model.Mass,  model.State, state.BodyScreen.data(),
                            state.HandleScreen.data(), colours.For(model.Count).data()};
   DrawScene(bodies, view, state.ViewTopLeft, state.ViewBottomRight);

@@ -10,7 +10,6 @@
 #include <iterator>
 #include <vector>
 
-#include "auto_step_rule.h"
 #include "floating_point_error.h"
 #include "literal_multi_body.h"
 #include "multi_body_model.h"
@@ -123,20 +122,12 @@ TEST(FloatingPointContract, EachFailedStepRaisesItsFlagAndKeepsTheState) {
   }
 }
 
-// Each rule's quotient StepCoef / sum is the last operation before its flag
-// test, and a compiler may move it past the test (GCC does for Windows, whose
-// flag test is a call it cannot see into): the overflow must be seen all the
-// same, here in the rules the cases above do not reach directly.
-TEST(FloatingPointContract, EachAdaptiveRuleSeesTheOverflowOfItsOwnQuotient) {
-  MultiBodyModel model;
-  Resize(model, 2);
-  model.StepCoef = 1e308;
-  model.Step = kStep;
-  ClearFloatingPointFlags();
-  EXPECT_THROW(SetStepFromSum(model, 1e-4), FloatingPointError);
-  EXPECT_EQ(ErrorFlagsRaised(), FE_OVERFLOW);
-  EXPECT_EQ(model.Step, kStep);
-
+// A rule's quotient StepCoef / sum is the last operation before its flag test,
+// and a compiler may move it past the test (GCC does for Windows, whose flag
+// test is a call it cannot see into): the overflow must be seen all the same.
+// The models' rules are among the cases above; here the literal one, which
+// the fast rule is checked against.
+TEST(FloatingPointContract, TheLiteralRuleSeesTheOverflowOfItsQuotient) {
   LiteralMultiBodyModel literal;
   Resize(literal, 2);
   literal.Distance = {100.0};

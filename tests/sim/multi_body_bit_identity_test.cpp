@@ -1,7 +1,6 @@
 // The fast derivative and adaptive rule against the literal ones: the same
 // bits in every acceleration, distance and step, signed zeros included, and
-// the same floating-point errors, for every instruction set and with and
-// without the helper thread.
+// the same floating-point errors, for every instruction set and thread count.
 
 #include <gtest/gtest.h>
 
@@ -23,11 +22,13 @@
 #include "advance.h"
 #include "floating_point_error.h"
 #include "literal_multi_body.h"
-#include "multi_body_threading.h"
+#include "multi_body/pair_order.h"
+#include "multi_body/rule_sum.h"
+#include "multi_body/threads.h"
 #include "vector_target.h"
 #include "multi_body_model.h"
-#include "multi_body_pair_kernel.h"
-#include "pair_quotient_method.h"
+#include "multi_body/pair_kernel.h"
+#include "multi_body/pair_quotients.h"
 #include "runge_kutta.h"
 #include "slow_run.h"
 #include "state_layout.h"
@@ -171,18 +172,28 @@ const Family kFamilies[] = {
     {"meeting in a step's last evaluation", MeetInTheLastEvaluation},
 };
 
+// The fewest bodies the automatic choice splits into `parts` parts.
+int AutomaticThreshold(int parts) {
+  int n = 2;
+  while (PairCount(n) / kPairsPerPart < static_cast<unsigned>(parts)) ++n;
+  return n;
+}
+
 // Every lane edge of vectors of 2, 4, 8, 16 and 32 doubles (and of the row
-// groups of 1, 2 and 4 rows); both sides of the split threshold, where the
-// automatic choice starts to split; and a size whose pairs go round the ring
-// of distances (32 768 values) many times and fill many chunks of the sum.
+// groups of 1, 2 and 4 rows, and of blocks of bodies); both sides of the
+// counts where the automatic choice takes two and four parts; and a size
+// whose sum has many segments (rule_sum.h), whose running sum crosses binades
+// inside and at the edges of segments.
 std::vector<int> Sizes() {
   std::vector<int> sizes = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100};
-  sizes.push_back(kMultiBodySplitThreshold - 1);
-  sizes.push_back(kMultiBodySplitThreshold);
-  // In a slow run 400 bodies stand for 1000: their 79 800 pairs still go
-  // round the ring twice, at a sixth of the cost. Every lane edge and tail
-  // lies in the smaller sizes, which stay.
-  static_assert(400 * 399 / 2 > 2 * 32768 && 1000 * 999 / 2 > 15 * 32768);
+  for (int parts : {2, 4}) {
+    sizes.push_back(AutomaticThreshold(parts) - 1);
+    sizes.push_back(AutomaticThreshold(parts));
+  }
+  // In a slow run 400 bodies stand for 1000: their 79 800 pairs still fill
+  // 38 segments, at a sixth of the cost. Every lane edge and tail lies in the
+  // smaller sizes, which stay.
+  static_assert(400 * 399 / 2 > 32 * kSegmentTerms);
   sizes.push_back(SlowRun() ? 400 : 1000);
   return sizes;
 }
@@ -325,49 +336,51 @@ Evaluation FastEvaluation(const Bodies& bodies) {
 
 struct Choice {
   std::int64_t target;
-  MultiBodyThreading threading;
+  int threads;  // or kAutomaticThreads
   PairQuotientMethod quotients;
 };
 
 // Forces everything a Choice names for the life of the switch returned.
-ScopedKernelChoice Force(const Choice& choice) { return {choice.target, choice.threading, choice.quotients}; }
+ScopedKernelChoice Force(const Choice& choice) { return {choice.target, choice.threads, choice.quotients}; }
 
 // Printed by name, so that test names stay the same from run to run.
 void PrintTo(const Choice& choice, std::ostream* out) {
-  *out << VectorTargetName(choice.target) << "/" << static_cast<int>(choice.threading) << "/"
-       << PairQuotientMethodName(choice.quotients);
+  *out << VectorTargetName(choice.target) << "/" << choice.threads << "/" << PairQuotientMethodName(choice.quotients);
 }
 
 // Whether the pair kernel divides a pair's terms with one division on this
 // target when asked to: only where it has fused multiply-add.
 bool HasOneDivision(std::int64_t target) {
-  const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle, PairQuotientMethod::kOneDivision);
+  const ScopedKernelChoice choice(target, 1, PairQuotientMethod::kOneDivision);
   return PairKernelQuotientMethod() == PairQuotientMethod::kOneDivision;
 }
 
-// Every target with each threading and, with `dividing`, each way the target
-// has of dividing a pair's terms; then the automatic choice of all on the
-// widest.
+// Every target on one thread and on four, with `dividing` each way the target
+// has of dividing a pair's terms; the widest also on 2, 3, 7 and 15 threads
+// (forced counts above the CPUs included: the bits must not depend on them);
+// then the automatic choice of all on the widest.
 std::vector<Choice> EveryChoice(bool dividing) {
   std::vector<Choice> choices;
   for (std::int64_t target : VectorTargets()) {
     std::vector<PairQuotientMethod> methods = {PairQuotientMethod::kAuto};
     if (dividing && HasOneDivision(target))
       methods = {PairQuotientMethod::kFourDivisions, PairQuotientMethod::kOneDivision};
-    for (MultiBodyThreading threading : {MultiBodyThreading::kSingle, MultiBodyThreading::kSplit})
-      for (PairQuotientMethod quotients : methods) choices.push_back({target, threading, quotients});
+    std::vector<int> threadCounts = {1, 4};
+    if (target == VectorTargets().front()) threadCounts = {1, 2, 3, 4, 7, 15};
+    for (int threads : threadCounts)
+      for (PairQuotientMethod quotients : methods) choices.push_back({target, threads, quotients});
   }
-  choices.push_back({VectorTargets().front(), MultiBodyThreading::kAuto, PairQuotientMethod::kAuto});
+  choices.push_back({VectorTargets().front(), kAutomaticThreads, PairQuotientMethod::kAuto});
   return choices;
 }
 
 std::string ChoiceName(const testing::TestParamInfo<Choice>& info) {
   const Choice& choice = info.param;
   const std::string target = VectorTargetName(choice.target);
-  if (choice.threading == MultiBodyThreading::kAuto) return target + "_Automatic";
-  const std::string threading = choice.threading == MultiBodyThreading::kSingle ? "OneThread" : "TwoThreads";
-  if (choice.quotients == PairQuotientMethod::kAuto) return target + "_" + threading;
-  return target + "_" + threading + "_" + PairQuotientMethodName(choice.quotients);
+  if (choice.threads == kAutomaticThreads) return target + "_Automatic";
+  const std::string threads = std::to_string(choice.threads) + (choice.threads == 1 ? "Thread" : "Threads");
+  if (choice.quotients == PairQuotientMethod::kAuto) return target + "_" + threads;
+  return target + "_" + threads + "_" + PairQuotientMethodName(choice.quotients);
 }
 
 class MultiBodyBitIdentity : public testing::TestWithParam<Choice> {};
@@ -395,10 +408,9 @@ TEST_P(MultiBodyBitIdentity, MatchesTheLiteralDerivativeBitForBit) {
   });
 }
 
-// The step's last evaluation adds up the rule's sum as it computes the pairs,
-// through a ring (on the helper thread where the work is split): the whole
-// step must still be the literal one, with the same error reported at the
-// same point.
+// The step's last evaluation takes the rule's sum after its pairs, over the
+// same parts: the whole step must still be the literal one, with the same
+// error reported at the same point.
 TEST_P(MultiBodyBitIdentity, AdaptiveStepMatchesTheLiteralStepBitForBit) {
   ForEveryFamilyAndSize([this](const Family& family, int n) {
     const StepResult& expected = LiteralStepFor(family, n);

@@ -9,8 +9,17 @@
 #include <string>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+
+#include <fstream>
+#endif
+
 #include "multi_body_memory.h"
 #include "multi_body_model.h"
+#include "buffers.h"
+#include "scoped_kernel_choice.h"
+#include "slow_run.h"
 #include "state_layout.h"
 
 namespace velmora {
@@ -103,18 +112,62 @@ TEST(MultiBodyBodyCount, TheBoundSeparatesAcceptedFromRefusedCounts) {
   EXPECT_NO_THROW(CheckBodyCount(aboveBound - 1));
   EXPECT_THROW(CheckBodyCount(aboveBound), BodyCountRefused);
   EXPECT_THROW(CheckBodyCount(std::int64_t{1} << 40), BodyCountRefused);
-  // Half of the machine at most, for what is allocated: 312 bytes per body
+  // Half of the machine at most, for what is allocated: 344 bytes per body
   // (the mass, the recorded positions, three states, the step's five work
-  // vectors and the derivative's columns); nothing of N^2.
+  // vectors, the derivative's columns and the rule's segment record);
+  // nothing of N^2.
   EXPECT_GT(MultiBodyMemoryBound(), 0u);
-  EXPECT_EQ(*MultiBodyBytes(1000), 312'000u);
-  EXPECT_EQ(*MultiBodyBytes(1'000'000), 312'000'000u);
+  EXPECT_EQ(*MultiBodyBytes(1000), 344'000u);
+  EXPECT_EQ(*MultiBodyBytes(1'000'000), 344'000'000u);
   EXPECT_FALSE(MultiBodyBytes(std::int64_t{1} << 59).has_value());
   // What the layers above the model keep per body is claimed with it.
   EXPECT_EQ(*MultiBodyBytes(1000, 32), *MultiBodyBytes(1000) + 32'000u);
   EXPECT_THROW(CheckBodyCount(1, MultiBodyMemoryBound()), BodyCountRefused);
   EXPECT_FALSE(MultiBodyBytes(2, UINT64_MAX).has_value());
 }
+
+
+#if defined(__linux__)
+// The bound against what the machine has, read here on its own: half of the
+// physical memory (MemTotal is within a few percent of what sysconf reports),
+// or less under a control group's limit.
+TEST(MultiBodyBodyCount, TheBoundIsHalfOfTheMachinesMemoryAtMost) {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  std::uint64_t kib = 0;
+  while (meminfo >> key >> kib && key != "MemTotal:") meminfo.ignore(256, '\n');
+  ASSERT_EQ(key, "MemTotal:");
+  const double machine = static_cast<double>(kib) * 1024.0;
+  const double bound = static_cast<double>(MultiBodyMemoryBound());
+  EXPECT_LE(bound, 0.5 * machine * 1.05);
+  std::ifstream cgroup("/sys/fs/cgroup/memory.max");
+  std::uint64_t limit = 0;
+  if (!(cgroup >> limit) || static_cast<double>(limit) >= machine) {
+    EXPECT_GE(bound, 0.5 * machine * 0.95);
+  }
+}
+
+// An adaptive step of 20 000 bodies on one thread keeps nothing that grows as
+// N^2: its peak memory grows by about what the count claims (some 7 MB),
+// far from the 1.6 GB its 2e8 pair distances would take. (In a slow run 6000
+// bodies stand for them: 144 MB of distances, still far above the margin.)
+TEST(MultiBodyBodyCount, ALargeAdaptiveStepOnOneThreadStoresNoPairs) {
+  const ScopedKernelChoice oneThread(std::nullopt, 1);
+  const int n = SlowRun() ? 6000 : 20'000;
+  const auto peakKib = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss);
+  };
+  const std::uint64_t before = peakKib();
+  MultiBodyModel model;
+  Resize(model, n);
+  CopyVector(StateSize(n), model.InitialState, model.State);
+  model.AutoStep = 1;
+  Advance(model);
+  EXPECT_LT(peakKib() - before, 32u * 1024) << "KiB of peak memory for one step";
+}
+#endif
 
 }  // namespace
 

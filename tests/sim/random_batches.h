@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "multi_body_threading.h"
+#include "multi_body/threads.h"
 #include "scoped_kernel_choice.h"
 #include "slow_run.h"
 #include "vector_target.h"
@@ -28,7 +28,7 @@ void CheckRandomBatchesOnEveryTarget(const Families& families, CheckBatch checkB
   const std::vector<std::int64_t> targets = VectorTargets();
   for (std::int64_t target : targets) {
     SCOPED_TRACE(VectorTargetName(target));
-    const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
+    const ScopedKernelChoice choice(target, 1);
     const std::size_t inputs = RandomInputsPerTarget(target == targets.front());
     const std::size_t perFamily = inputs / std::size(families) + 1;
     std::mt19937_64 random(20261216);

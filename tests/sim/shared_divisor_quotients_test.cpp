@@ -26,13 +26,12 @@
 #include "floating_point_error.h"
 #include "literal_multi_body.h"
 #include "multi_body_model.h"
-#include "multi_body_threading.h"
-#include "one_division_body_range.h"
-#include "pair_quotient_method.h"
+#include "multi_body/threads.h"
+#include "multi_body/pair_quotients.h"
 #include "random_batches.h"
 #include "runge_kutta.h"
 #include "scoped_kernel_choice.h"
-#include "shared_divisor_quotients-inl.h"
+#include "multi_body/shared_divisor_quotients-inl.h"
 #include "state_layout.h"
 #include "vector_target.h"
 
@@ -254,7 +253,7 @@ TEST(PairQuotients, SpecialOperandsRaiseWhatTheDivisionRaises) {
       {1.5, std::nextafter(lowDivisor, 0.0)},                    {1.5, high},  {-high, 2.5}, {1.5, -2.5},
   };
   for (std::int64_t target : VectorTargets()) {
-    const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
+    const ScopedKernelChoice choice(target, 1);
     for (const auto& [numerator, divisor] : specials) {
       for (std::size_t position = 0; position < 19; ++position) {
         SCOPED_TRACE(std::string(VectorTargetName(target)) + ", " + std::to_string(numerator) + " / " +
@@ -305,7 +304,7 @@ TEST(PairQuotients, RangeTestTakesExactlyTheOperandRange) {
     divisors.push_back(c.divisor);
   }
   for (std::int64_t target : VectorTargets()) {
-    const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
+    const ScopedKernelChoice choice(target, 1);
     std::vector<std::uint8_t> inRange(numerators.size());
     ClearFloatingPointFlags();
     PairQuotientRangeTest(numerators.data(), divisors.data(), inRange.data(), numerators.size());
@@ -331,7 +330,7 @@ TEST(PairQuotients, VectorsJustInsideTheRangeSkipTheDivision) {
   const double low = 0x1p-400, lowDivisor = 0x1p-600, belowHigh = std::nextafter(0x1p400, 0.0);
   for (std::int64_t target : VectorTargets()) {
     SCOPED_TRACE(VectorTargetName(target));
-    const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
+    const ScopedKernelChoice choice(target, 1);
     constexpr std::size_t kCount = 64;  // whole vectors of every width
     for (const auto& [numerator, divisor] :
          {Operands{low, belowHigh}, Operands{-belowHigh, lowDivisor}, Operands{-low, lowDivisor},
@@ -440,10 +439,10 @@ TEST(PairQuotients, BodiesAcrossTheBodyRangeGiveTheLiteralDerivative) {
     };
     const std::vector<std::uint64_t> expected = evaluate(LiteralMultiBodyDerivative, LiteralMultiBodyModel{});
     for (std::int64_t target : VectorTargets()) {
-      for (MultiBodyThreading threading : {MultiBodyThreading::kSingle, MultiBodyThreading::kSplit}) {
-        const ScopedKernelChoice choice(target, threading, PairQuotientMethod::kOneDivision);
+      for (int threads : {1, 3}) {
+        const ScopedKernelChoice choice(target, threads, PairQuotientMethod::kOneDivision);
         EXPECT_EQ(evaluate(MultiBodyDerivative, MultiBodyModel{}), expected)
-            << VectorTargetName(target) << (threading == MultiBodyThreading::kSplit ? ", two threads" : "")
+            << VectorTargetName(target) << ", " << threads << " threads"
             << (coincident ? ", two bodies at one place" : "");
       }
     }

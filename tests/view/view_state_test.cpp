@@ -149,19 +149,12 @@ TEST(ViewState, AFailedAllocationLeavesTheModelAndTheRecordAsTheyWere) {
   }
 }
 
-// The figure the README gives: 4 N (N - 1) bytes for the pair distances plus
-// 328 bytes per body, the record's two screen positions among them.
-// 312 bytes per body for the model and its step and 32 for the record: 344;
-// below the split threshold also the 8 N (N - 1) / 2 bytes of the distances
-// recorded for the rule's sum, and beyond it nothing that grows as N^2.
-TEST(ViewState, ABodyCountClaims344BytesPerBody) {
-  const struct {
-    std::int64_t n;
-    std::uint64_t distances;
-  } cases[] = {{1, 0}, {3, 24}, {383, 585'224}, {384, 588'288}, {385, 0}, {1000, 0}, {10'000'000, 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.n);
-    EXPECT_EQ(*MultiBodyBytes(c.n, ViewState::kBytesPerBody), static_cast<std::uint64_t>(344 * c.n) + c.distances);
+// 344 bytes per body for the model, its step and the rule's segment record,
+// and 32 for the view's record: 376 at every count, nothing that grows as N^2.
+TEST(ViewState, ABodyCountClaims376BytesPerBody) {
+  for (std::int64_t n : {1, 3, 383, 384, 1000, 10'000'000}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(*MultiBodyBytes(n, ViewState::kBytesPerBody), static_cast<std::uint64_t>(376 * n));
   }
 }
 

@@ -1,7 +1,7 @@
 // InverseSquares against the C library's pow(d, -2.0) itself: the same bits
 // for every generated input, and the same error flags for the special ones.
 
-#include "auto_step_inverse_squares.h"
+#include "multi_body/inverse_squares.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "floating_point_error.h"
-#include "multi_body_threading.h"
+#include "multi_body/threads.h"
 #include "vector_target.h"
 #include "random_batches.h"
 #include "scoped_kernel_choice.h"
@@ -129,7 +129,7 @@ TEST(InverseSquares, SpecialInputsRaiseWhatPowRaises) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double specials[] = {0.0, -0.0, 0x1p-1074, 1e-160, 1e-300, inf, -inf, nan, -2.0, 0x1p-32, 0x1.fffffffffffffp-33, 0x1p32, 0x1.0000000000001p32, 1e300};
   for (std::int64_t target : VectorTargets()) {
-    const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
+    const ScopedKernelChoice choice(target, 1);
     for (double special : specials) {
       for (std::size_t position = 0; position < 19; ++position) {
         SCOPED_TRACE(std::string(VectorTargetName(target)) + ", " + std::to_string(special) + " at " +
@@ -272,7 +272,7 @@ TEST(InverseSquares, DecidesOnlyOutsideTheMarginAroundMidpoints) {
       for (std::int64_t target : VectorTargets()) {
         SCOPED_TRACE(std::string(VectorTargetName(target)) + ", " + std::to_string(margin.fromMidpoint) +
                      " spacings from a midpoint, d scaled by 2^" + std::to_string(std::ilogb(scale)));
-        const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
+        const ScopedKernelChoice choice(target, 1);
         ExpectDecided(d * scale, margin.decided);
       }
     }
@@ -298,7 +298,7 @@ TEST(InverseSquares, DecidesOnlyWithinTheRange) {
     ASSERT_FALSE(place.nearestIsPowerOfTwo) << std::hexfloat << end.d;
     for (std::int64_t target : VectorTargets()) {
       SCOPED_TRACE(VectorTargetName(target));
-      const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
+      const ScopedKernelChoice choice(target, 1);
       ExpectDecided(end.d, end.decided);
     }
   }

@@ -9,7 +9,7 @@ namespace velmora {
 // this machine, with the same floating-point error flags, in two passes: a
 // vector pass computes most values exactly in double-double arithmetic and
 // rounds them to nearest, and lists the others, whose rounding could differ
-// from pow's (see auto_step_inverse_squares.cpp), for a pass of pow itself. The passes
+// from pow's (see inverse_squares.cpp), for a pass of pow itself. The passes
 // may run on different threads.
 
 /// The most values one vector pass takes, so that its list fits 16 bits.
@@ -24,12 +24,6 @@ constexpr std::size_t UndecidedRoom(std::size_t n) { return n + 8; }
 /// flag.
 std::size_t DecideInverseSquares(const double* d, double* out, std::size_t n, std::uint16_t* undecided);
 
-/// The vector pass, its count into undecidedCount, and sum + addends[0] + ...
-/// + addends[n - 1] added one after another in that order, returned. The two
-/// are interleaved so that the additions' latency hides behind the vector work.
-double DecideInverseSquaresAddingInOrder(const double* d, double* out, std::size_t n, std::uint16_t* undecided,
-                                         std::size_t& undecidedCount, const double* addends, double sum);
-
 /// n bodies at (x[i], y[i]), whose pair distances feed a vector pass.
 struct PairPositions {
   const double* x;
@@ -41,13 +35,12 @@ struct PairPositions {
 /// positions in pair order (pair_order.h), from pair (a, b) on, which it
 /// moves past them: each distance, sqrt((xb - xa)^2 + (yb - ya)^2) with the
 /// pair kernel's operations and bits, into distances[k] (for the pow pass),
-/// computed in the same loop as it is decided. With addends (not null), sum +
-/// addends[0] + ... + addends[n - 1] is added in order in that loop too and
-/// returned. The distances may raise error flags (squares that overflow,
-/// positions not finite), as the derivative over the same positions does.
-double DecidePairDistances(const PairPositions& positions, int& a, int& b, double* distances, double* out,
-                           std::size_t n, std::uint16_t* undecided, std::size_t& undecidedCount,
-                           const double* addends, double sum);
+/// computed in the same loop as it is decided; returns how many it left to
+/// pow, listed as DecideInverseSquares lists them. The distances may raise
+/// error flags (squares that overflow, positions not finite), as the
+/// derivative over the same positions does.
+std::size_t DecidePairDistances(const PairPositions& positions, int& a, int& b, double* distances, double* out,
+                                std::size_t n, std::uint16_t* undecided);
 
 /// The pow pass: values[j] = pow(d[indices[j]], -2.0) for j < count.
 void InverseSquaresAt(const double* d, const std::uint16_t* indices, std::size_t count, double* values);

@@ -38,7 +38,7 @@
 // at most, so e is x - r to within 2^-14 ulp(r), 2^-13 sp.
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "auto_step_inverse_squares.cpp"
+#define HWY_TARGET_INCLUDE "multi_body/inverse_squares.cpp"
 #include <hwy/foreach_target.h>  // must come before highway.h
 #include <hwy/highway.h>
 
@@ -47,8 +47,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "auto_step_inverse_squares.h"
-#include "auto_step_set_bit_list.h"
+#include "inverse_squares.h"
+#include "set_bit_list.h"
 #include "lane_division-inl.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -126,14 +126,8 @@ HWY_INLINE std::size_t DecideLanes(D d, hn::Vec<D> raw, std::size_t k, double* o
   return count;
 }
 
-// The vector pass over n values (DecideInverseSquares in
-// auto_step_inverse_squares.h). With kAdding, addends[0, n) are added to sum
-// one by one in order, in the same loop: the additions form one long chain of
-// dependent latencies, which the processor overlaps with the independent
-// vector work around them.
-template <bool kAdding>
-double DecideBlock(const double* in, double* out, std::size_t n, std::uint16_t* undecided,
-                   std::size_t& undecidedCount, const double* addends, double sum) {
+// The vector pass over n values (DecideInverseSquares in inverse_squares.h).
+std::size_t DecideOnTarget(const double* in, double* out, std::size_t n, std::uint16_t* undecided) {
   const hn::ScalableTag<double> d;
   const std::size_t lanes = hn::Lanes(d);
   // Local, so that it stays in a register: the list's writes could alias it.
@@ -142,39 +136,21 @@ double DecideBlock(const double* in, double* out, std::size_t n, std::uint16_t* 
   for (; k + lanes <= n; k += lanes) {
     // The distances stream in from memory faster when asked for ahead of use.
     // A prefetch never faults, so the address may lie past the end.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): an address past the array, which pointer arithmetic may not form
     __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(in + k) + kPrefetchAhead));
     count = DecideLanes(d, hn::LoadU(d, in + k), k, out, undecided, count);
-    if constexpr (kAdding)
-      for (std::size_t lane = 0; lane < lanes; ++lane) sum = sum + addends[k + lane];
   }
-  for (; k < n; ++k) {
-    undecided[count++] = static_cast<std::uint16_t>(k);
-    if constexpr (kAdding) sum = sum + addends[k];
-  }
-  undecidedCount = count;
-  return sum;
-}
-
-std::size_t DecideOnTarget(const double* in, double* out, std::size_t n, std::uint16_t* undecided) {
-  std::size_t count = 0;
-  DecideBlock<false>(in, out, n, undecided, count, nullptr, 0.0);
+  for (; k < n; ++k) undecided[count++] = static_cast<std::uint16_t>(k);
   return count;
-}
-
-double DecideAddingOnTarget(const double* in, double* out, std::size_t n, std::uint16_t* undecided,
-                            std::size_t& count, const double* addends, double sum) {
-  return DecideBlock<true>(in, out, n, undecided, count, addends, sum);
 }
 
 // The vector pass over the next n pair distances, computed in the same loop
 // from the positions along the rows, from pair (a, b) on (DecidePairDistances
-// in auto_step_inverse_squares.h). Each distance is the pair kernel's
-// sqrt((xb - xa)^2 + (yb - ya)^2); the lanes of a row's end that do not fill
-// a vector are decided one at a time.
-template <bool kAdding>
-double PairDistancesBlock(const PairPositions& p, int& a, int& b, double* distances, double* out, std::size_t n,
-                          std::uint16_t* undecided, std::size_t& undecidedCount, const double* addends,
-                          double sum) {
+// in inverse_squares.h). Each distance is the pair kernel's sqrt((xb - xa)^2 +
+// (yb - ya)^2); the lanes of a row's end that do not fill a vector are decided
+// one at a time.
+std::size_t PairDistancesOnTarget(const PairPositions& p, int& a, int& b, double* distances, double* out,
+                                  std::size_t n, std::uint16_t* undecided) {
   const hn::ScalableTag<double> d;
   const hn::CappedTag<double, 1> d1;
   const int lanes = static_cast<int>(hn::Lanes(d));
@@ -188,29 +164,18 @@ double PairDistancesBlock(const PairPositions& p, int& a, int& b, double* distan
       const auto r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
       hn::StoreU(r, d, distances + k);
       count = DecideLanes(d, r, k, out, undecided, count);
-      if constexpr (kAdding)
-        for (int lane = 0; lane < lanes; ++lane) sum = sum + addends[k + lane];
     }
     for (; b < end; ++b, ++k) {
       const double dx = p.x[b] - p.x[a], dy = p.y[b] - p.y[a];
       distances[k] = std::sqrt(dx * dx + dy * dy);
       count = DecideLanes(d1, hn::Set(d1, distances[k]), k, out, undecided, count);
-      if constexpr (kAdding) sum = sum + addends[k];
     }
     if (b == p.n) {
       ++a;
       b = a + 1;
     }
   }
-  undecidedCount = count;
-  return sum;
-}
-
-double PairDistancesOnTarget(const PairPositions& p, int& a, int& b, double* distances, double* out,
-                             std::size_t n, std::uint16_t* undecided, std::size_t& count, const double* addends,
-                             double sum) {
-  if (addends == nullptr) return PairDistancesBlock<false>(p, a, b, distances, out, n, undecided, count, nullptr, sum);
-  return PairDistancesBlock<true>(p, a, b, distances, out, n, undecided, count, addends, sum);
+  return count;
 }
 
 }  // namespace velmora::HWY_NAMESPACE
@@ -219,23 +184,15 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace velmora {
 HWY_EXPORT(DecideOnTarget);
-HWY_EXPORT(DecideAddingOnTarget);
 HWY_EXPORT(PairDistancesOnTarget);
 
 std::size_t DecideInverseSquares(const double* d, double* out, std::size_t n, std::uint16_t* undecided) {
   return HWY_DYNAMIC_DISPATCH(DecideOnTarget)(d, out, n, undecided);
 }
 
-double DecideInverseSquaresAddingInOrder(const double* d, double* out, std::size_t n, std::uint16_t* undecided,
-                                         std::size_t& undecidedCount, const double* addends, double sum) {
-  return HWY_DYNAMIC_DISPATCH(DecideAddingOnTarget)(d, out, n, undecided, undecidedCount, addends, sum);
-}
-
-double DecidePairDistances(const PairPositions& positions, int& a, int& b, double* distances, double* out,
-                           std::size_t n, std::uint16_t* undecided, std::size_t& undecidedCount,
-                           const double* addends, double sum) {
-  return HWY_DYNAMIC_DISPATCH(PairDistancesOnTarget)(positions, a, b, distances, out, n, undecided, undecidedCount,
-                                                     addends, sum);
+std::size_t DecidePairDistances(const PairPositions& positions, int& a, int& b, double* distances, double* out,
+                                std::size_t n, std::uint16_t* undecided) {
+  return HWY_DYNAMIC_DISPATCH(PairDistancesOnTarget)(positions, a, b, distances, out, n, undecided);
 }
 
 void InverseSquaresAt(const double* d, const std::uint16_t* indices, std::size_t count, double* values) {

@@ -1,24 +1,24 @@
 // The pair kernel, compiled once per instruction set by Highway. Only
 // correctly rounded operations (add, subtract, multiply, divide, square root)
-// are used, each where the stated algorithm has it, and the build keeps them
-// unfused, so every target gives the same bits. The one exception is the
+// are used, each where the literal derivative (reference/literal_multi_body.cpp)
+// has it, and the build keeps them unfused, so every target gives the same
+// bits. The one exception is the
 // division of a pair's terms by their cube, which may take one division and
 // fused multiply-adds whose result is the division's
 // (shared_divisor_quotients-inl.h).
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "multi_body_pair_kernel.cpp"
+#define HWY_TARGET_INCLUDE "multi_body/pair_kernel.cpp"
 #include <hwy/foreach_target.h>  // must come before highway.h
 #include <hwy/highway.h>
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
-#include "multi_body_pair_kernel.h"
-#include "one_division_body_range.h"
-#include "pair_quotient_method.h"
-#include "pair_order.h"
-#include "pair_quotient_method_timing.h"
+#include "pair_kernel.h"
+#include "preconditions.h"
+#include "pair_quotients.h"
 #include "shared_divisor_quotients-inl.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -45,11 +45,9 @@ void SubtractTerm(const MultiBodyPairWork& w, int a, int b, const ScalarGeometry
   w.ay[b] = w.ay[b] - w.mass[a] * g.dy / g.cube;
 }
 
-// Both bodies of pair (a, b) take its terms; a's sums are sumX, sumY. Its
-// distance is recorded where the work asks for them.
+// Both bodies of pair (a, b) take its terms; a's sums are sumX, sumY.
 void ScalarPair(const MultiBodyPairWork& w, int a, int b, double& sumX, double& sumY) {
   const ScalarGeometry g = PairGeometry(w, a, b);
-  if (w.distances != nullptr) w.distances[PairIndex(w.count, a, b)] = g.r;
   SubtractTerm(w, a, b, g);
   sumX = w.mass[b] * g.dx / g.cube + sumX;
   sumY = w.mass[b] * g.dy / g.cube + sumY;
@@ -102,7 +100,6 @@ void RowGroup(const MultiBodyPairWork& w, int a, int begin, int end) {
     for (int k = 0; k < kRows; ++k) {
       const auto dx = hn::Sub(xb, hn::Set(d, w.x[a + k])), dy = hn::Sub(yb, hn::Set(d, w.y[a + k]));
       const auto r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
-      if (w.distances != nullptr) hn::StoreU(r, d, w.distances + PairIndex(w.count, a + k, b));
       const auto cube = hn::Mul(hn::Mul(r, r), r);
       const auto ma = hn::Set(d, w.mass[a + k]);
       // The terms bodies b take from row a + k, then those row a + k takes.
@@ -118,7 +115,7 @@ void RowGroup(const MultiBodyPairWork& w, int a, int begin, int end) {
     hn::StoreU(sumBY, d, w.ay + b);
     StoreTransposed(d, rowTermsX, transposed[0]);
     StoreTransposed(d, rowTermsY, transposed[1]);
-    for (int j = 0; j < lanes; ++j) {
+    for (std::size_t j = 0; j < static_cast<std::size_t>(lanes); ++j) {
       sumX = hn::Add(hn::Load(dRows, transposed[0] + j * kRows), sumX);
       sumY = hn::Add(hn::Load(dRows, transposed[1] + j * kRows), sumY);
     }
@@ -134,32 +131,52 @@ void OneRow(const MultiBodyPairWork& w, int a, int begin, int end) {
   for (int b = begin; b < end; ++b) ScalarPair(w, a, b, w.ax[a], w.ay[a]);
 }
 
+// The pairs this thread's block has reported so far (a block runs on one
+// thread from start to end).
+thread_local std::uint64_t reportedPairs = 0;
+
+// Between stretches of work: adds the pairs just done to a watched step's
+// progress and says whether to go on. Unwatched work always goes on.
+bool KeepGoing(const MultiBodyPairWork& w, std::uint64_t pairsDone) {
+  if (w.progress == nullptr) return true;
+  w.progress->AddDone(pairsDone);
+  reportedPairs += pairsDone;
+  if (w.stopped->load(std::memory_order_relaxed) || StepShouldStop(w.progress)) {
+    w.stopped->store(true, std::memory_order_relaxed);
+    return false;
+  }
+  return true;
+}
+
 // Every pair among the bodies [lo, hi), each computed once for both bodies:
 // rows in groups, each group's own pairs first in row order, then its run
 // over the bodies after it.
 template <bool kOneDivision>
-void Triangle(const MultiBodyPairWork& w, int lo, int hi) {
+bool Triangle(const MultiBodyPairWork& w, int lo, int hi) {
   int a = lo;
   for (; a + kRows < hi; a += kRows) {
     for (int i = 0; i < kRows; ++i)
       for (int j = i + 1; j < kRows; ++j) ScalarPair(w, a + i, a + j, w.ax[a + i], w.ay[a + i]);
     RowGroup<kOneDivision>(w, a, a + kRows, hi);
+    if (!KeepGoing(w, static_cast<std::uint64_t>(kRows) * (hi - a))) return false;
   }
   for (; a + 1 < hi; ++a) OneRow(w, a, a + 1, hi);
+  return true;
 }
 
-// The pairs (a, b), a < split <= b, as bodies a see them: a in vector lanes,
-// b in increasing order, each lane adding m[b] (xb - xa) / cube to its sums.
+// The pairs (a, b) with a in [lo, hi) and b in [hi, N), as bodies a see them:
+// a in vector lanes, b in increasing order, each lane adding m[b] (xb - xa) /
+// cube to its sums.
 template <bool kOneDivision>
-void SplitPairsForRows(const MultiBodyPairWork& w, int split) {
+bool PairsWithLaterBodies(const MultiBodyPairWork& w, int lo, int hi) {
   const hn::ScalableTag<double> d;
   const int lanes = static_cast<int>(hn::Lanes(d));
   const int n = w.count;
-  int a = 0;
-  for (; a + lanes <= split; a += lanes) {
+  int a = lo;
+  for (; a + lanes <= hi; a += lanes) {
     const auto xa = hn::LoadU(d, w.x + a), ya = hn::LoadU(d, w.y + a);
     auto sumX = hn::LoadU(d, w.ax + a), sumY = hn::LoadU(d, w.ay + a);
-    for (int b = split; b < n; ++b) {
+    for (int b = hi; b < n; ++b) {
       const auto dx = hn::Sub(hn::Set(d, w.x[b]), xa), dy = hn::Sub(hn::Set(d, w.y[b]), ya);
       const auto r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
       const auto cube = hn::Mul(hn::Mul(r, r), r);
@@ -171,28 +188,30 @@ void SplitPairsForRows(const MultiBodyPairWork& w, int split) {
     }
     hn::StoreU(sumX, d, w.ax + a);
     hn::StoreU(sumY, d, w.ay + a);
+    if (!KeepGoing(w, static_cast<std::uint64_t>(lanes) * (n - hi))) return false;
   }
-  for (; a < split; ++a) {
-    for (int b = split; b < n; ++b) {
+  for (; a < hi; ++a) {
+    for (int b = hi; b < n; ++b) {
       const ScalarGeometry g = PairGeometry(w, a, b);
       w.ax[a] = w.mass[b] * g.dx / g.cube + w.ax[a];
       w.ay[a] = w.mass[b] * g.dy / g.cube + w.ay[a];
     }
   }
+  return true;
 }
 
-// The same pairs as bodies b see them: b in vector lanes, a in increasing
-// order, each lane subtracting m[a] (xb - xa) / cube from its sums.
+// The pairs (a, b) with a in [0, lo) and b in [lo, hi), as bodies b see them:
+// b in vector lanes, a in increasing order, each lane subtracting m[a] (xb -
+// xa) / cube from its sums.
 template <bool kOneDivision>
-void SplitPairsForColumns(const MultiBodyPairWork& w, int split) {
+bool PairsWithEarlierBodies(const MultiBodyPairWork& w, int lo, int hi) {
   const hn::ScalableTag<double> d;
   const int lanes = static_cast<int>(hn::Lanes(d));
-  const int n = w.count;
-  int b = split;
-  for (; b + lanes <= n; b += lanes) {
+  int b = lo;
+  for (; b + lanes <= hi; b += lanes) {
     const auto xb = hn::LoadU(d, w.x + b), yb = hn::LoadU(d, w.y + b);
     auto sumX = hn::LoadU(d, w.ax + b), sumY = hn::LoadU(d, w.ay + b);
-    for (int a = 0; a < split; ++a) {
+    for (int a = 0; a < lo; ++a) {
       const auto dx = hn::Sub(xb, hn::Set(d, w.x[a])), dy = hn::Sub(yb, hn::Set(d, w.y[a]));
       const auto r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
       const auto cube = hn::Mul(hn::Mul(r, r), r);
@@ -204,33 +223,24 @@ void SplitPairsForColumns(const MultiBodyPairWork& w, int split) {
     }
     hn::StoreU(sumX, d, w.ax + b);
     hn::StoreU(sumY, d, w.ay + b);
+    if (!KeepGoing(w, static_cast<std::uint64_t>(lanes) * lo)) return false;
   }
-  for (; b < n; ++b)
-    for (int a = 0; a < split; ++a) SubtractTerm(w, a, b, PairGeometry(w, a, b));
+  for (; b < hi; ++b)
+    for (int a = 0; a < lo; ++a) SubtractTerm(w, a, b, PairGeometry(w, a, b));
+  return true;
 }
 
-// Part 0 owns the bodies below the split, part 1 the others; each part
-// computes every pair one of its bodies is in, so the parts never wait for
-// each other. A body's sums take, in order: the pairs with bodies before it,
-// then those with bodies after it. For part 0's bodies that is its own
-// triangle, then the pairs across the split; for part 1's bodies, the pairs
-// across the split, then its own triangle. The pairs across the split are
-// thus computed twice, once for each side, which costs less than making one
-// part wait for the other.
+// The three stretches of a block's work, in the order its bodies' sums take
+// their terms (pair_kernel.h).
 template <bool kOneDivision>
-void PairPartWith(MultiBodyPairWork& w, int part) {
-  if (part == 0) {
-    Triangle<kOneDivision>(w, 0, w.split);
-    SplitPairsForRows<kOneDivision>(w, w.split);
-  } else {
-    SplitPairsForColumns<kOneDivision>(w, w.split);
-    Triangle<kOneDivision>(w, w.split, w.count);
-  }
+bool BlockWith(const MultiBodyPairWork& w, int lo, int hi) {
+  return PairsWithEarlierBodies<kOneDivision>(w, lo, hi) && Triangle<kOneDivision>(w, lo, hi) &&
+         PairsWithLaterBodies<kOneDivision>(w, lo, hi);
 }
 
 // Every pair of the work in one triangle, with one division per pair or four:
 // what the start-up timing compares.
-void WholeTriangle(MultiBodyPairWork& w, bool oneDivision) {
+void WholeTriangle(const MultiBodyPairWork& w, bool oneDivision) {
   if (oneDivision)
     Triangle<true>(w, 0, w.count);
   else
@@ -250,13 +260,26 @@ PairQuotientMethod MethodOnTarget() {
 
 // One division per pair needs bodies whose terms fall in its operand range
 // (shared_divisor_quotients-inl.h); then only a zero distance sends a vector
-// to the divisions. Both parts check all bodies, and so agree.
-void PairPart(MultiBodyPairWork& w, int part) {
+// to the divisions. Every part checks all bodies, and so all agree.
+bool BlockOnTarget(const MultiBodyPairWork& w, int lo, int hi) {
   if constexpr (kHasOneDivision) {
     if (MethodOnTarget() == PairQuotientMethod::kOneDivision && BodiesSuitOneDivision(w.x, w.y, w.mass, w.count))
-      return PairPartWith<true>(w, part);
+      return BlockWith<true>(w, lo, hi);
   }
-  PairPartWith<false>(w, part);
+  return BlockWith<false>(w, lo, hi);
+}
+
+// A watched block polls before it starts, and reports at its end what its
+// polls along the way have not: every block's whole work, however few
+// bodies it has.
+bool Block(const MultiBodyPairWork& w, int lo, int hi) {
+  if (w.progress == nullptr) return BlockOnTarget(w, lo, hi);
+  if (!KeepGoing(w, 0)) return false;
+  reportedPairs = 0;
+  if (!BlockOnTarget(w, lo, hi)) return false;
+  const std::uint64_t pairs = PairsOfBlock(static_cast<std::uint64_t>(w.count), static_cast<std::uint64_t>(hi - lo));
+  if (pairs > reportedPairs) w.progress->AddDone(pairs - reportedPairs);
+  return true;
 }
 
 }  // namespace velmora::HWY_NAMESPACE
@@ -264,11 +287,13 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace velmora {
-HWY_EXPORT(PairPart);
+HWY_EXPORT(Block);
 HWY_EXPORT(MethodOnTarget);
 
-void RunMultiBodyPairPart(MultiBodyPairWork& work, int part) {
-  HWY_DYNAMIC_DISPATCH(PairPart)(work, part);
+bool RunPairBlock(const MultiBodyPairWork& work, int lo, int hi) {
+  VELMORA_EXPECTS(0 <= lo && lo <= hi && hi <= work.count);
+  VELMORA_EXPECTS(work.progress == nullptr || work.stopped != nullptr);
+  return HWY_DYNAMIC_DISPATCH(Block)(work, lo, hi);
 }
 
 PairQuotientMethod PairKernelQuotientMethod() { return HWY_DYNAMIC_DISPATCH(MethodOnTarget)(); }

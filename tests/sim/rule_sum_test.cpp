@@ -1,13 +1,15 @@
 // The rule's sum against the literal loop it stands for: pow(d, -2) added one
-// term at a time from left to right, bit for bit, whatever the chunks and the
-// vector target, over distances given or computed as it goes.
+// term at a time from left to right, bit for bit and with its flags, whatever
+// the segments, the thread count and the vector target, over distances given
+// or computed as it goes.
 
-#include "auto_step_sum.h"
+#include "multi_body/rule_sum.h"
 
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <cmath>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <ios>
@@ -17,7 +19,7 @@
 #include <vector>
 
 #include "floating_point_error.h"
-#include "multi_body_threading.h"
+#include "multi_body/threads.h"
 #include "scoped_kernel_choice.h"
 #include "vector_target.h"
 
@@ -31,7 +33,19 @@ double LiteralSum(const std::vector<double>& d) {
   return sum;
 }
 
-double Sum(const std::vector<double>& d) { return SumOfInverseSquaresOf(d.data(), d.size()); }
+// The literal loop's flags: what pow and the additions raise.
+RuleSum LiteralRuleSum(const std::vector<double>& d) {
+  const SavedFloatingPointFlags saved;
+  ClearFloatingPointFlags();
+  const double sum = LiteralSum(d);
+  return {sum, ErrorFlagsRaised()};
+}
+
+// The thread counts every sum is checked on: forced counts above the CPUs
+// included, the parts then taking turns.
+constexpr int kPartCounts[] = {1, 2, 3, 7, 15};
+
+double Sum(const std::vector<double>& d, int parts = 1) { return SumOfInverseSquaresOf(d.data(), d.size(), parts).sum; }
 
 // The sum goes strictly left to right: after a first term of 1, each term of
 // 2^-54 is less than half an ulp and vanishes, so the sum stays 1; any
@@ -74,7 +88,7 @@ TEST(SumOfInverseSquares, AddsNeighboursInOrderAcrossChunksAndLanes) {
     ASSERT_EQ(literal, 2.0 + static_cast<double>(3 * pairs) * kSpacing) << "phase " << phase;
     for (std::int64_t target : VectorTargets()) {
       SCOPED_TRACE(std::string(VectorTargetName(target)) + ", phase " + std::to_string(phase));
-      const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
+      const ScopedKernelChoice choice(target, 1);
       const double sum = Sum(d);
       EXPECT_EQ(sum, literal) << std::hexfloat << sum << " against " << literal;
     }
@@ -97,15 +111,16 @@ TEST(SumOfInverseSquaredPairDistances, SumsTheLiteralDistancesInPairOrder) {
     const double literal = LiteralSum(d);
     for (std::int64_t target : VectorTargets()) {
       SCOPED_TRACE(std::string(VectorTargetName(target)) + ", N = " + std::to_string(n));
-      const ScopedKernelChoice choice(target, MultiBodyThreading::kSingle);
-      EXPECT_EQ(SumOfInverseSquaredPairDistances(x.data(), y.data(), n), literal);
+      const ScopedKernelChoice choice(target, 1);
+      for (int parts : kPartCounts)
+        EXPECT_EQ(SumOfInverseSquaredPairDistances(x.data(), y.data(), n, parts).sum, literal) << parts << " parts";
     }
     EXPECT_EQ(Sum(d), literal) << "over the literal distances";
   }
 }
 
 // The distances' own flags belong to the derivative, which computed them
-// first: only the sum's are raised. Positions 2^600 apart overflow the
+// first: only the sum's are returned, and the caller's stay as they were. Positions 2^600 apart overflow the
 // squares (+inf distances, whose terms are 0); a pair at one place gives the
 // sum's own pole, pow(0, -2).
 TEST(SumOfInverseSquaredPairDistances, RaisesTheSumsFlagsAlone) {
@@ -122,8 +137,60 @@ TEST(SumOfInverseSquaredPairDistances, RaisesTheSumsFlagsAlone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ClearFloatingPointFlags();
-    EXPECT_EQ(SumOfInverseSquaredPairDistances(c.x.data(), c.y.data(), 3), c.sum);
-    EXPECT_EQ(ErrorFlagsRaised(), c.flags);
+    std::feraiseexcept(FE_INVALID);
+    const RuleSum rule = SumOfInverseSquaredPairDistances(c.x.data(), c.y.data(), 3, 1);
+    EXPECT_EQ(rule.sum, c.sum);
+    EXPECT_EQ(rule.flags & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), c.flags);
+    EXPECT_EQ(ErrorFlagsRaised(), FE_INVALID);
+  }
+}
+
+
+// Sums that stress the integer bookkeeping, each over many segments on every
+// thread count, against the literal loop's bits and flags: ties at every
+// scale (power-of-two terms), crossings of a binade at a segment's edge and
+// inside one, terms that dwarf the sum, a zero distance (+inf), NaN, a sum
+// that overflows, a sum starting in the subnormals, and terms that vanish.
+TEST(SumOfInverseSquares, MatchesTheLiteralLoopOnHardSums) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr std::size_t kLong = 9 * kSegmentTerms + 5;
+  std::mt19937_64 random(12);
+  std::uniform_real_distribution<double> unit(0.5, 2.0);
+  const auto fill = [&](auto distance) {
+    std::vector<double> d(kLong);
+    for (std::size_t k = 0; k < kLong; ++k) d[k] = distance(k);
+    return d;
+  };
+  const struct {
+    const char* what;
+    std::vector<double> d;
+  } cases[] = {
+      {"powers of two (ties)", fill([](std::size_t k) { return std::ldexp(1.0, static_cast<int>(k % 40) - 20); })},
+      {"integers", fill([](std::size_t k) { return static_cast<double>(k % 997 + 1); })},
+      {"spread over 2^-30 .. 2^30", fill([&](std::size_t) { return std::ldexp(unit(random), static_cast<int>(random() % 61) - 30); })},
+      // 1.0 as every term until just before the second segment: the sum
+      // reaches 2048 = 2^11 at the segment edge.
+      {"a crossing at a segment edge", fill([](std::size_t k) { return k < kSegmentTerms ? 1.0 : 8.0; })},
+      {"a large term inside", fill([](std::size_t k) { return k == 5 * kSegmentTerms + 7 ? 1e-100 : 1.0; })},
+      {"a zero distance", fill([&](std::size_t k) { return k == 4 * kSegmentTerms + 3 ? 0.0 : unit(random); })},
+      {"a NaN distance", fill([&](std::size_t k) { return k == 3 * kSegmentTerms ? std::nan("") : unit(random); })},
+      {"an infinite distance", fill([&](std::size_t k) { return k % 5 == 0 ? kInf : unit(random); })},
+      {"overflow", fill([](std::size_t k) { return k < 100 ? 1.0 : 1e-154; })},
+      {"from the subnormals", fill([](std::size_t k) { return std::ldexp(1.0, 530 - static_cast<int>(k % 3)); })},
+      {"vanishing terms", fill([](std::size_t k) { return k == 0 ? 1.0 : 0x1p40; })},
+  };
+  for (const auto& c : cases) {
+    const RuleSum literal = LiteralRuleSum(c.d);
+    for (int parts : kPartCounts) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(parts) + " parts");
+      const SavedFloatingPointFlags saved;
+      ClearFloatingPointFlags();
+      const RuleSum sum = SumOfInverseSquaresOf(c.d.data(), c.d.size(), parts);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(sum.sum), std::bit_cast<std::uint64_t>(literal.sum))
+          << std::hexfloat << sum.sum << " against " << literal.sum;
+      EXPECT_EQ(sum.flags & (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), literal.flags);
+      EXPECT_EQ(ErrorFlagsRaised(), 0) << "the caller's flags changed";
+    }
   }
 }
 

@@ -3,7 +3,8 @@
 // raise must not reach that derivative's flags, and flags raised before it
 // must stay.
 
-#include "pair_quotient_method_timing.h"
+#include "multi_body/pair_quotients.h"
+#include "multi_body/pair_kernel.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ TEST(PairQuotientMethodTiming, TimesBothWaysAndLeavesTheFlagsAsTheyWere) {
   gRuns[0] = gRuns[1] = 0;
   ClearFloatingPointFlags();
   std::feraiseexcept(FE_OVERFLOW);
-  const PairQuotientMethod faster = FasterPairQuotientMethod([](MultiBodyPairWork& work, bool oneDivision) {
+  const PairQuotientMethod faster = FasterPairQuotientMethod([](const MultiBodyPairWork& work, bool oneDivision) {
     ++gRuns[oneDivision ? 1 : 0];
     work.ax[0] = gZero / gZero;  // raises "invalid"
   });

@@ -1,0 +1,79 @@
+#include "evaluation.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "floating_point_error.h"
+#include "pair_kernel.h"
+#include "pair_order.h"
+#include "preconditions.h"
+#include "state_layout.h"
+#include "threads.h"
+#include "worker_pool.h"
+
+namespace velmora {
+
+namespace {
+
+// The columns an evaluation works on, kept from one evaluation to the next on
+// the calling thread (a step makes four: a fresh array would be allocated,
+// and its pages faulted in, every time), and given back when a much smaller
+// count follows a large one.
+std::vector<double>& ColumnsFor(int n) {
+  thread_local std::vector<double> columns;
+  const std::size_t size = 4 * static_cast<std::size_t>(n);
+  if (columns.capacity() > 2 * size + 1024) std::vector<double>().swap(columns);
+  columns.assign(size, 0.0);
+  return columns;
+}
+
+struct PairParts {
+  const MultiBodyPairWork& work;
+  int parts;
+
+  static void Run(void* self, int part) {
+    const auto& job = *static_cast<PairParts*>(self);
+    const int n = job.work.count;
+    RunPairBlock(job.work, MultiBodyBlockStart(n, job.parts, part), MultiBodyBlockStart(n, job.parts, part + 1));
+  }
+};
+
+}  // namespace
+
+unsigned long long EvaluationWork(int n, int parts) {
+  std::uint64_t work = 0;
+  for (int k = 0; k < parts; ++k)
+    work += PairsOfBlock(static_cast<std::uint64_t>(n),
+                         static_cast<std::uint64_t>(MultiBodyBlockStart(n, parts, k + 1) - MultiBodyBlockStart(n, parts, k)));
+  return work;
+}
+
+void EvaluateMultiBody(int n, const double* mass, const double* state, double* dydt, int parts,
+                       StepProgress* progress, RuleSum* rule) {
+  VELMORA_EXPECTS(n >= 0 && parts >= 1);
+  std::vector<double>& columns = ColumnsFor(n);
+  double* x = columns.data();
+  double* y = x + n;
+  double* ax = y + n;
+  double* ay = ax + n;
+  for (int i = 0; i < n; ++i) {
+    x[i] = state[PositionIndex(i)];
+    y[i] = state[PositionIndex(i) + 1];
+  }
+  std::atomic<bool> stopped{false};
+  const MultiBodyPairWork work{
+      .count = n, .x = x, .y = y, .mass = mass, .ax = ax, .ay = ay, .progress = progress, .stopped = &stopped};
+  PairParts job{work, parts};
+  RaiseFloatingPointFlags(RunParts(PairParts::Run, &job, parts));
+  if (stopped.load()) throw StepCancelled();
+  for (int i = 0; i < n; ++i) {
+    dydt[VelocityIndex(i, n)] = ax[i];
+    dydt[VelocityIndex(i, n) + 1] = ay[i];
+  }
+  if (rule == nullptr || ErrorFlagsRaised() != 0) return;
+  *rule = SumOfInverseSquaredPairDistances(x, y, n, parts, progress, &stopped);
+  if (stopped.load()) throw StepCancelled();
+}
+
+}  // namespace velmora

@@ -1,0 +1,35 @@
+#pragma once
+
+namespace velmora {
+
+// How many threads multi-body work takes, and which bodies each one owns.
+// The pair work of an evaluation and the passes of the adaptive rule's sum
+// are split into parts, one per thread (worker_pool.h): as many as the CPUs
+// the process may use, fewer for small counts, where a hand-over costs more
+// than it saves. The results are the same bits for every count of parts.
+
+/// The automatic choice; any other value of ForceMultiBodyThreads is a count.
+inline constexpr int kAutomaticThreads = 0;
+
+/// The fewest pairs a part is given by the automatic choice: with fewer, the
+/// hand-over to a waiting worker costs about as much as the pairs it takes
+/// over (docs/performance.md). Two parts start at 384 bodies.
+inline constexpr unsigned long long kPairsPerPart = 384ULL * 383 / 4;
+
+/// For tests and benchmarks, which force it through ScopedKernelChoice
+/// (reference/scoped_kernel_choice.h): the count of parts, or
+/// kAutomaticThreads. A forced count may exceed the CPUs. Process-wide.
+void ForceMultiBodyThreads(int threads);
+
+/// The parts multi-body work over `count` bodies is split into. The model
+/// alone asks, once per derivative or step, and passes the answer down, so
+/// that one step never mixes two splits.
+int MultiBodyParts(int count);
+
+/// Where part k of `parts` starts among `count` bodies; part k owns the bodies
+/// [MultiBodyBlockStart(count, parts, k), MultiBodyBlockStart(count, parts,
+/// k + 1)). Blocks are of equal size, which gives every part the same pair
+/// work, rounded to whole cache lines of each body array.
+int MultiBodyBlockStart(int count, int parts, int k);
+
+}  // namespace velmora
