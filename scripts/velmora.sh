@@ -124,8 +124,9 @@ windows_tests() {
 stop_windows_tests_wine() {
   local preset
   for preset in windows windows32; do
-    [ -d "$root/build-$preset/wine-prefix" ] &&
+    if [ -d "$root/build-$preset/wine-prefix" ]; then
       WINEPREFIX="$root/build-$preset/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    fi
   done
 }
 

@@ -47,11 +47,17 @@ limit=${VELMORA_WINE_TIMEOUT:-1800}
 
 mkdir -p "$(dirname "$WINEPREFIX")"
 # The server and the services outlive this script: they must not hold the lock.
+# A wineserver that is just ending refuses the program: it is tried again.
 (
   flock 9
-  "$wine_dir/wineserver" -p 30 </dev/null >/dev/null 2>&1 9>&- || true
-  timeout -k 10 300 "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- ||
-    { echo "wine_run.sh: Wine did not start in $WINEPREFIX" >&2; exit 1; }
+  for attempt in 1 2 3; do
+    "$wine_dir/wineserver" -p 30 </dev/null >/dev/null 2>&1 9>&- || true
+    timeout -k 10 300 "$loader" cmd.exe /c exit </dev/null >"$WINEPREFIX.boot.log" 2>&1 9>&- && exit 0
+    sleep "$attempt"
+  done
+  echo "wine_run.sh: Wine did not start in $WINEPREFIX:" >&2
+  cat "$WINEPREFIX.boot.log" >&2
+  exit 1
 ) 9>"$WINEPREFIX.lock"
 
 [ "$program" = --prepare ] && exit 0
