@@ -65,7 +65,7 @@ install_windows() {
   if [ -z "$(apt-get indextargets 'Created-By: Sources' 2>/dev/null)" ]; then
     if ! grep -rqsE '^(deb-src |Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d; then
       local suite
-      suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+      suite=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)
       echo "Adding a deb-src entry for Debian $suite (/etc/apt/sources.list.d/velmora-deb-src.sources)"
       printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\n%s\n' \
         "$suite" "$suite" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" |
@@ -95,6 +95,7 @@ windows_build() {
   export VELMORA_WINDOWS_PREFIX
   cmake --preset "$windows_preset" >/dev/null
   "$root/scripts/windows/wine_run.sh" --prepare "$root/build-$windows_preset"
+  keep_windows_tests_wine "$root/build-$windows_preset/wine-prefix"
   cmake --build --preset "$windows_preset"
   packages=$("$root/scripts/windows/package.sh" "$root/build-$windows_preset")
   windows_zip=$(echo "$packages" | sed -n 1p)
@@ -120,9 +121,26 @@ windows_tests() {
     "$windows_installer" "${linux_program[@]}"
 }
 
-# The tests' wineserver and Wine's services outlive them by a little.
+# keep_windows_tests_wine PREFIX: a Windows program that waits (cmd.exe
+# reading a pipe nobody writes) keeps Wine's services running from the test
+# discovery of the build to the end of the tests. Without one they stop
+# whenever no test runs, and a test that starts just then gets no Windows.
+windows_keeper=""
+keep_windows_tests_wine() {
+  [ -z "$windows_keeper" ] || return 0
+  WINEPREFIX=$1 WINEDEBUG=-all setsid bash -c 'sleep 86400 | exec /usr/lib/wine/wine64 cmd.exe' \
+    </dev/null >/dev/null 2>&1 &
+  windows_keeper=$!
+}
+
+# Ends the keeper, and the tests' wineserver and Wine's services, which would
+# outlive them by a little.
 stop_windows_tests_wine() {
   local preset
+  if [ -n "$windows_keeper" ]; then
+    kill -- "-$windows_keeper" 2>/dev/null || true
+    windows_keeper=""
+  fi
   for preset in windows windows32; do
     if [ -d "$root/build-$preset/wine-prefix" ]; then
       WINEPREFIX="$root/build-$preset/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
@@ -298,6 +316,7 @@ case "${1:-}" in
     echo "== Total: $((SECONDS - total_start)) s"
     ;;
   windows)
+    trap stop_windows_tests_wine EXIT
     install_windows "${2:-64}"
     windows_build "${2:-}"
     ;;
