@@ -13,10 +13,13 @@
 # - Wine's services start with the first program of a wineserver and keep its
 #   output open, so a program whose output is read (test discovery) would never
 #   seem to end: a program with no output starts them first. The wineserver
-#   stays 30 s after its last program, so that a run of many tests starts
-#   them once (and not once per test, a few seconds each).
+#   is asked to stay at least 30 s after its last program, so that a run of
+#   many tests starts them once (and not once per test, a few seconds each).
 # - Every run has a time limit (VELMORA_WINE_TIMEOUT seconds, 1800 unless set),
 #   so that nothing waits for ever on a program that hangs.
+# - Wine's services and the wineserver may go on after the last program:
+#   `WINEPREFIX=PREFIX /usr/lib/wine/wineserver -k` ends them (the test
+#   command does so).
 # - Wine hands Windows programs no QT_* variable of this environment: those set
 #   here are set again inside Windows by running the program through cmd.exe.
 set -euo pipefail
@@ -34,9 +37,10 @@ else
 fi
 
 if [ -z "${VELMORA_WINEPREFIX:-}" ]; then
-  case "$program" in
-    */tests/*) VELMORA_WINEPREFIX=${program%%/tests/*}/wine-prefix ;;
-    *) VELMORA_WINEPREFIX=${WINEPREFIX:-$(dirname "$(readlink -f "$program")")/wine-prefix} ;;
+  path=$(readlink -f "$program")
+  case "$path" in
+    */tests/*) VELMORA_WINEPREFIX=${path%%/tests/*}/wine-prefix ;;
+    *) VELMORA_WINEPREFIX=${WINEPREFIX:-$(dirname "$path")/wine-prefix} ;;
   esac
 fi
 export WINEPREFIX=$VELMORA_WINEPREFIX
