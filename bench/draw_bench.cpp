@@ -1,7 +1,10 @@
 // Drawing the multi-body scene into the picture and painting the picture on
 // the real window, offscreen, with moving bodies: every body has a handle line
 // of a few pixels in its own direction. Beside it, the floor for the frame's
-// background: one plain fill of as many pixels as the picture has.
+// background (one plain fill of as many pixels as the picture has), and the
+// scene drawn alone into a picture of the tab's size through the Qt canvas,
+// which copies small shapes from its tables, and through a plain painter that
+// draws every shape (tests/app/plain_painter_canvas.h).
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "Unit_velmora.h"
+#include "plain_painter_canvas.h"
 #include "fit_view.h"
 #include "scene_drawing.h"
 
@@ -76,9 +80,28 @@ void BackgroundFillFloor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(pixels * 4));
 }
 
+/// The scene alone, drawn again and again into a picture of the tab's size
+/// at ratio 1 through canvas type C.
+template <class C>
+void DrawSceneThrough(benchmark::State& state) {
+  ShownMultiBodyTab tab(static_cast<int>(state.range(0)));
+  const QImage& shown = tab.form.Image_MBP->Picture();
+  Picture<C> picture(shown.width(), shown.height(), 1.0);
+  ViewTransform view;
+  view.Image = &picture;
+  for (auto _ : state) {
+    DrawMultiBodyScene(tab.form.MultiBodyModel, tab.form.MultiBodyViewState, view);
+    benchmark::DoNotOptimize(picture.Painted().constBits());
+  }
+}
+void DrawScene_QtCanvas(benchmark::State& state) { DrawSceneThrough<QtCanvas>(state); }
+void DrawScene_PlainPainter(benchmark::State& state) { DrawSceneThrough<PlainPainterCanvas>(state); }
+
 }  // namespace
 
 BENCHMARK(DrawAndPaint)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(DrawScene_QtCanvas)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(DrawScene_PlainPainter)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BackgroundFillFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace velmora

@@ -152,7 +152,7 @@ BENCHMARK(MultiBodyDerivative_Literal)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->
 BENCHMARK(MultiBodyDerivative_PlainLoop)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyDerivative)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyDerivative_Threads)
-    ->ArgsProduct({{256, 384, 512, 1000, 4000, 10000}, {1, 2, 4, 8, 15}})
+    ->ArgsProduct({{128, 256, 384, 512, 768, 1000, 4000, 10000}, {1, 2, 4, 7, 8, 15}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(MultiBodyDerivative_FourDivisions)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();

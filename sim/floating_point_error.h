@@ -27,8 +27,19 @@ void ClearFloatingPointFlags();
 void ClearErrorFlags(int flags);
 /// Every status flag raised on the calling thread, which are then cleared.
 int TakeFloatingPointFlags();
-/// Raises the given status flags on the calling thread.
+/// Raises the given status flags on the calling thread. Flags saved with
+/// TakeFloatingPointFlags are restored this way, never by fesetexceptflag,
+/// which MinGW-w64 makes write them into MXCSR's mask bits (unmasking traps).
 void RaiseFloatingPointFlags(int flags);
+/// Makes the compiler compute `values` here, ahead of the flag test that
+/// follows. The flags are no result of an operation to the compiler, which may
+/// otherwise move the operation past the call that reads them (GCC does so
+/// with `step = coefficient / sum` for Windows). An empty asm that claims to
+/// read and change the values in memory, which every architecture has.
+template <typename... T>
+inline void ComputeBeforeFlagTest(T&... values) {
+  (..., [](auto& value) { __asm__ __volatile__("" : "+m"(value)); }(values));
+}
 /// The calling thread's status flags for the life of a scope: saved when it
 /// begins and restored when it ends, whatever was raised or cleared in it.
 /// (Restored by clearing and raising, never by fesetexceptflag, which some C

@@ -28,14 +28,18 @@ std::vector<double>& ColumnsFor(int n) {
   return columns;
 }
 
-struct PairParts {
+// The blocks of one evaluation, taken one at a time by whichever thread of
+// the job asks next: a block's results do not depend on who computes it.
+struct PairBlocks {
   const MultiBodyPairWork& work;
-  int parts;
+  int blocks;
+  std::atomic<int> next{0};
 
-  static void Run(void* self, int part) {
-    const auto& job = *static_cast<PairParts*>(self);
+  static void Run(void* self) {
+    auto& job = *static_cast<PairBlocks*>(self);
     const int n = job.work.count;
-    RunPairBlock(job.work, MultiBodyBlockStart(n, job.parts, part), MultiBodyBlockStart(n, job.parts, part + 1));
+    for (int block = job.next.fetch_add(1); block < job.blocks; block = job.next.fetch_add(1))
+      RunPairBlock(job.work, MultiBodyBlockStart(n, job.blocks, block), MultiBodyBlockStart(n, job.blocks, block + 1));
   }
 };
 
@@ -64,8 +68,8 @@ void EvaluateMultiBody(int n, const double* mass, const double* state, double* d
   std::atomic<bool> stopped{false};
   const MultiBodyPairWork work{
       .count = n, .x = x, .y = y, .mass = mass, .ax = ax, .ay = ay, .progress = progress, .stopped = &stopped};
-  PairParts job{work, parts};
-  RaiseFloatingPointFlags(RunParts(PairParts::Run, &job, parts));
+  PairBlocks job{work, parts};
+  RaiseFloatingPointFlags(RunShared(PairBlocks::Run, &job, parts));
   if (stopped.load()) throw StepCancelled();
   for (int i = 0; i < n; ++i) {
     dydt[VelocityIndex(i, n)] = ax[i];

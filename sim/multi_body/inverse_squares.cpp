@@ -126,10 +126,45 @@ HWY_INLINE std::size_t DecideLanes(D d, hn::Vec<D> raw, std::size_t k, double* o
   return count;
 }
 
+// Additions in order that ride along a vector pass: `lanes` of them in each
+// of its vector steps, where the chain of their latencies costs little beside
+// the pass's independent vector work, and the rest after it. The running sum
+// is kept in a local, so that it stays in a register.
+template <bool kAdding>
+struct RidingAdditions {
+  const double* addends = nullptr;
+  std::size_t count = 0;
+  std::size_t done = 0;
+  double sum = 0.0;
+
+  explicit RidingAdditions(InOrderAddition* addition) {
+    if constexpr (kAdding) {
+      addends = addition->addends;
+      count = addition->count;
+      sum = addition->sum;
+    }
+  }
+  HWY_INLINE void Next(std::size_t lanes) {
+    if constexpr (kAdding) {
+      const std::size_t stop = std::min(count, done + lanes);
+      for (; done < stop; ++done) sum = sum + addends[done];
+    }
+  }
+  void Finish(InOrderAddition* addition) {
+    if constexpr (kAdding) {
+      for (; done < count; ++done) sum = sum + addends[done];
+      addition->sum = sum;
+    }
+  }
+};
+
 // The vector pass over n values (DecideInverseSquares in inverse_squares.h).
-std::size_t DecideOnTarget(const double* in, double* out, std::size_t n, std::uint16_t* undecided) {
+template <bool kAdding>
+std::size_t DecideBlock(const double* in, double* out, std::size_t n, std::uint16_t* undecided,
+                        InOrderAddition* addition) {
   const hn::ScalableTag<double> d;
   const std::size_t lanes = hn::Lanes(d);
+  RidingAdditions<kAdding> adding(addition);
   // Local, so that it stays in a register: the list's writes could alias it.
   std::size_t count = 0;
   std::size_t k = 0;
@@ -139,9 +174,17 @@ std::size_t DecideOnTarget(const double* in, double* out, std::size_t n, std::ui
     // NOLINTNEXTLINE(performance-no-int-to-ptr): an address past the array, which pointer arithmetic may not form
     __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(in + k) + kPrefetchAhead));
     count = DecideLanes(d, hn::LoadU(d, in + k), k, out, undecided, count);
+    adding.Next(lanes);
   }
   for (; k < n; ++k) undecided[count++] = static_cast<std::uint16_t>(k);
+  adding.Finish(addition);
   return count;
+}
+
+std::size_t DecideOnTarget(const double* in, double* out, std::size_t n, std::uint16_t* undecided,
+                           InOrderAddition* addition) {
+  if (addition != nullptr) return DecideBlock<true>(in, out, n, undecided, addition);
+  return DecideBlock<false>(in, out, n, undecided, nullptr);
 }
 
 // The vector pass over the next n pair distances, computed in the same loop
@@ -149,11 +192,13 @@ std::size_t DecideOnTarget(const double* in, double* out, std::size_t n, std::ui
 // in inverse_squares.h). Each distance is the pair kernel's sqrt((xb - xa)^2 +
 // (yb - ya)^2); the lanes of a row's end that do not fill a vector are decided
 // one at a time.
-std::size_t PairDistancesOnTarget(const PairPositions& p, int& a, int& b, double* distances, double* out,
-                                  std::size_t n, std::uint16_t* undecided) {
+template <bool kAdding>
+std::size_t PairDistancesBlock(const PairPositions& p, int& a, int& b, double* distances, double* out,
+                               std::size_t n, std::uint16_t* undecided, InOrderAddition* addition) {
   const hn::ScalableTag<double> d;
   const hn::CappedTag<double, 1> d1;
   const int lanes = static_cast<int>(hn::Lanes(d));
+  RidingAdditions<kAdding> adding(addition);
   std::size_t count = 0;
   std::size_t k = 0;
   while (k < n) {
@@ -164,18 +209,27 @@ std::size_t PairDistancesOnTarget(const PairPositions& p, int& a, int& b, double
       const auto r = hn::Sqrt(hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy)));
       hn::StoreU(r, d, distances + k);
       count = DecideLanes(d, r, k, out, undecided, count);
+      adding.Next(static_cast<std::size_t>(lanes));
     }
     for (; b < end; ++b, ++k) {
       const double dx = p.x[b] - p.x[a], dy = p.y[b] - p.y[a];
       distances[k] = std::sqrt(dx * dx + dy * dy);
       count = DecideLanes(d1, hn::Set(d1, distances[k]), k, out, undecided, count);
+      adding.Next(1);
     }
     if (b == p.n) {
       ++a;
       b = a + 1;
     }
   }
+  adding.Finish(addition);
   return count;
+}
+
+std::size_t PairDistancesOnTarget(const PairPositions& p, int& a, int& b, double* distances, double* out,
+                                  std::size_t n, std::uint16_t* undecided, InOrderAddition* addition) {
+  if (addition != nullptr) return PairDistancesBlock<true>(p, a, b, distances, out, n, undecided, addition);
+  return PairDistancesBlock<false>(p, a, b, distances, out, n, undecided, nullptr);
 }
 
 }  // namespace velmora::HWY_NAMESPACE
@@ -186,13 +240,14 @@ namespace velmora {
 HWY_EXPORT(DecideOnTarget);
 HWY_EXPORT(PairDistancesOnTarget);
 
-std::size_t DecideInverseSquares(const double* d, double* out, std::size_t n, std::uint16_t* undecided) {
-  return HWY_DYNAMIC_DISPATCH(DecideOnTarget)(d, out, n, undecided);
+std::size_t DecideInverseSquares(const double* d, double* out, std::size_t n, std::uint16_t* undecided,
+                                 InOrderAddition* addition) {
+  return HWY_DYNAMIC_DISPATCH(DecideOnTarget)(d, out, n, undecided, addition);
 }
 
 std::size_t DecidePairDistances(const PairPositions& positions, int& a, int& b, double* distances, double* out,
-                                std::size_t n, std::uint16_t* undecided) {
-  return HWY_DYNAMIC_DISPATCH(PairDistancesOnTarget)(positions, a, b, distances, out, n, undecided);
+                                std::size_t n, std::uint16_t* undecided, InOrderAddition* addition) {
+  return HWY_DYNAMIC_DISPATCH(PairDistancesOnTarget)(positions, a, b, distances, out, n, undecided, addition);
 }
 
 void InverseSquaresAt(const double* d, const std::uint16_t* indices, std::size_t count, double* values) {

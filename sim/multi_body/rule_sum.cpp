@@ -245,6 +245,48 @@ int ForEachChunk(const TermSource& source, std::uint64_t first, std::uint64_t co
   return powFlags;
 }
 
+// The terms first .. first + count added to s one after another, each
+// chunk's additions taken along by the vector pass over the next
+// (InOrderAddition), where the chain of their latencies costs little beside
+// the vector work. For distances that raise no error flag: every flag raised
+// here is then pow's or the additions', as in the loop. afterChunk(n) is
+// called after each chunk of n terms is decided; when it returns false the
+// additions stop there.
+template <class AfterChunk>
+double AddInOrderAlongThePasses(const TermSource& source, std::uint64_t first, std::uint64_t count,
+                                std::array<Chunk, 2>& chunks, double s, AfterChunk afterChunk) {
+  VELMORA_EXPECTS(source.quietDistances && first <= source.count && count <= source.count - first);
+  PairPlace pair{0, 1};
+  if (source.given == nullptr) pair = PairAt(static_cast<std::uint64_t>(source.positions.n), first);
+  const Chunk* previous = nullptr;
+  std::size_t previousCount = 0;
+  for (std::uint64_t done = 0, index = 0; done < count; ++index) {
+    Chunk& chunk = chunks[index % 2];
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kSegmentTerms, count - done));
+    InOrderAddition addition{previous != nullptr ? previous->terms.data() : nullptr, previousCount, s};
+    InOrderAddition* adding = previous != nullptr ? &addition : nullptr;
+    const double* distances = nullptr;
+    std::size_t undecided = 0;
+    if (source.given != nullptr) {
+      distances = source.given + first + done;
+      undecided = DecideInverseSquares(distances, chunk.terms.data(), n, chunk.undecided.data(), adding);
+    } else {
+      distances = chunk.distances.data();
+      undecided = DecidePairDistances(source.positions, pair.i, pair.j, chunk.distances.data(), chunk.terms.data(),
+                                      n, chunk.undecided.data(), adding);
+    }
+    s = addition.sum;
+    InverseSquaresAt(distances, chunk.undecided.data(), undecided, chunk.values.data());
+    PlaceAt(chunk.terms.data(), chunk.undecided.data(), undecided, chunk.values.data());
+    previous = &chunk;
+    previousCount = n;
+    done += n;
+    if (!afterChunk(n)) return s;
+  }
+  for (std::size_t k = 0; k < previousCount; ++k) s = s + previous->terms[k];
+  return s;
+}
+
 struct Segment {
   double rough = 0.0;      // pass 1
   int binade = kNoBinade;  // predicted from the rough sums before it
@@ -262,7 +304,7 @@ std::uint64_t SegmentLength(std::uint64_t terms, std::uint64_t bodies) {
   return std::max<std::uint64_t>(kSegmentTerms, (perBody + kSegmentTerms - 1) / kSegmentTerms * kSegmentTerms);
 }
 
-// Passes 1 and 2, the segments handed out a run at a time to whichever part
+// Passes 1 and 2, the segments handed out a run at a time to whichever thread
 // asks next: the results do not depend on who computes what. A run of
 // several segments keeps the shared counter and the records' cache lines
 // from passing between the parts at every segment.
@@ -322,7 +364,7 @@ struct ParallelPass {
     return true;
   }
 
-  static void RunPart(void* pass, int /*part*/) { static_cast<ParallelPass*>(pass)->Run(); }
+  static void RunShare(void* pass) { static_cast<ParallelPass*>(pass)->Run(); }
 };
 
 // The calling thread's record of segments, kept from one sum to the next and
@@ -348,29 +390,43 @@ RuleSum Sum(const TermSource& source, std::uint64_t bodies, int parts, StepProgr
     // About eight runs a part: enough to even out parts that start late.
     const std::uint64_t run = std::max<std::uint64_t>(1, segments.size() / (8 * static_cast<std::uint64_t>(parts)));
     ParallelPass roughPass{source, segments, length, true, progress, stopped, run};
-    RunParts(ParallelPass::RunPart, &roughPass, parts);
+    RunShared(ParallelPass::RunShare, &roughPass, parts);
     double before = 0.0;
     for (Segment& segment : segments) {
       segment.binade = BinadeOf(before);
       before += segment.rough;
     }
     ParallelPass unitsPass{source, segments, length, false, progress, stopped, run};
-    RunParts(ParallelPass::RunPart, &unitsPass, parts);
+    RunShared(ParallelPass::RunShare, &unitsPass, parts);
     if (stopped != nullptr && stopped->load(std::memory_order_relaxed)) return {};
   }
-  // Without the passes the walk adds every segment term by term: it reports
-  // their work and polls a watched step at each.
   ClearFloatingPointFlags();
   double s = 0.0;
   int flags = 0;
-  Chunk chunk;  // NOLINT(cppcoreguidelines-pro-type-member-init): scratch, written before it is read
+  std::array<Chunk, 2> chunks;  // NOLINT(cppcoreguidelines-pro-type-member-init): scratch, written before it is read
+  const bool watched = progress != nullptr && stopped != nullptr;
+  // Without the passes every term is added one after another: a watched step
+  // is told of the work and polled at each chunk.
+  if (sequential && source.quietDistances) {
+    s = AddInOrderAlongThePasses(source, 0, source.count, chunks, s, [&](std::size_t n) {
+      if (!watched) return true;
+      progress->AddDone(2 * n);
+      if (!StepShouldStop(progress)) return true;
+      stopped->store(true, std::memory_order_relaxed);
+      return false;
+    });
+    if (watched && stopped->load(std::memory_order_relaxed)) return {};
+    ComputeBeforeFlagTest(s);
+    return {s, TakeFloatingPointFlags()};
+  }
   for (std::uint64_t index = 0; index < segments.size(); ++index) {
-    if (sequential && progress != nullptr && stopped != nullptr) {
+    const std::uint64_t first = index * length, count = std::min(length, source.count - first);
+    if (sequential && watched) {
       if (StepShouldStop(progress)) {
         stopped->store(true, std::memory_order_relaxed);
         return {};
       }
-      progress->AddDone(2 * std::min(length, source.count - index * length));
+      progress->AddDone(2 * count);
     }
     const Segment& segment = segments[index];
     const int binade = BinadeOf(s);
@@ -384,21 +440,22 @@ RuleSum Sum(const TermSource& source, std::uint64_t bodies, int parts, StepProgr
     } else if (!std::isfinite(s) && segment.units.finite) {
       continue;
     }
-    // With quiet distances every flag raised from here on is pow's or the
-    // additions'; otherwise pow's are taken apart and the additions' around
-    // them.
-    const std::uint64_t first = index * length;
-    const bool apart = !source.quietDistances;
-    flags |= ForEachChunk(source, first, std::min(length, source.count - first), chunk, apart,
-                          [&](const double* terms, std::size_t n) {
-                            if (apart) ClearFloatingPointFlags();
-                            // In a local, so that it stays in a register.
-                            double sum = s;
-                            for (std::size_t k = 0; k < n; ++k) sum = sum + terms[k];
-                            s = sum;
-                            if (apart) flags |= TakeFloatingPointFlags();
-                          });
+    if (source.quietDistances) {
+      s = AddInOrderAlongThePasses(source, first, count, chunks, s, [](std::size_t) { return true; });
+      continue;
+    }
+    // pow's flags taken apart from the distances', the additions' around them.
+    flags |= ForEachChunk(source, first, count, chunks[0], true, [&](const double* terms, std::size_t n) {
+      ClearFloatingPointFlags();
+      // In a local, so that it stays in a register.
+      double sum = s;
+      for (std::size_t k = 0; k < n; ++k) sum = sum + terms[k];
+      ComputeBeforeFlagTest(sum);
+      s = sum;
+      flags |= TakeFloatingPointFlags();
+    });
   }
+  ComputeBeforeFlagTest(s);
   return {s, flags | TakeFloatingPointFlags()};
 }
 

@@ -2,11 +2,13 @@
 
 namespace velmora {
 
-// How many threads multi-body work takes, and which bodies each one owns.
-// The pair work of an evaluation and the passes of the adaptive rule's sum
-// are split into parts, one per thread (worker_pool.h): as many as the CPUs
-// the process may use, fewer for small counts, where a hand-over costs more
-// than it saves. The results are the same bits for every count of parts.
+// How many parts multi-body work is split into, and which bodies each owns.
+// The pair work of an evaluation is split into parts, blocks of bodies, and
+// run by as many threads (worker_pool.h), each taking the next block left: as
+// many parts as the CPUs the process may use, fewer for small counts, where a
+// hand-over costs more than it saves. The passes of the adaptive rule's sum
+// take the same number of threads. The results are the same bits for every
+// count of parts.
 
 /// The automatic choice; any other value of ForceMultiBodyThreads is a count.
 inline constexpr int kAutomaticThreads = 0;

@@ -89,8 +89,10 @@ bool SpinFor(std::chrono::microseconds limit, Done done) {
 constexpr std::chrono::microseconds kSpinBeforeSleeping{200};
 
 // The workers and the job they share. A job is published by raising
-// generation_; the worker created k-th takes part k of every job with more
-// parts than that, and counts itself off in pending_.
+// generation_ with its count of helpers; a worker joins while the job is open
+// and fewer than that many have joined, counting itself in active_, and
+// leaves counting itself out. The caller closes the job when its own share is
+// done, so that late workers pass it by, and waits for active_ to reach 0.
 class Pool {
  public:
   ~Pool() {
@@ -102,83 +104,84 @@ class Pool {
     for (auto& worker : workers_) worker->thread.join();
   }
 
-  int Run(PartWork work, void* context, int parts) {
+  int Run(SharedWork work, void* context, int threads) {
     std::lock_guard serial(oneJobAtATime_);
-    Grow(parts - 1);
-    for (int k = 0; k + 1 < parts; ++k) workers_[k]->flags = 0;
+    Grow(threads - 1);
     {
       std::lock_guard lock(mutex_);
       work_ = work;
       context_ = context;
-      parts_ = parts;
-      pending_.store(parts - 1, std::memory_order_relaxed);
+      seats_ = threads - 1;
+      open_ = true;
+      flags_ = 0;
       generation_.fetch_add(1, std::memory_order_release);
     }
     posted_.notify_all();
-    // Waits for the workers also when part 0 throws, so that none outlives
-    // the context it works on.
-    struct WaitForWorkers {
+    // Closes the job and waits for the workers in it also when the caller's
+    // share throws, so that none outlives the context it works on.
+    struct CloseAndWait {
       Pool& pool;
-      ~WaitForWorkers() { pool.WaitForPending(); }
-    } wait{*this};
-    work(context, 0);
-    wait.pool.WaitForPending();
-    int flags = 0;
-    for (int k = 0; k + 1 < parts; ++k) flags |= workers_[k]->flags;
-    return flags;
+      ~CloseAndWait() { pool.CloseAndWaitForWorkers(); }
+    } close{*this};
+    work(context);
+    close.pool.CloseAndWaitForWorkers();
+    std::lock_guard lock(mutex_);
+    return flags_;
   }
 
  private:
   struct Worker {
-    int flags = 0;  // written before pending_ counts the worker off, read after
     std::thread thread;
   };
 
   void Grow(int count) {
     while (static_cast<int>(workers_.size()) < count) {
-      const int part = static_cast<int>(workers_.size()) + 1;
       workers_.push_back(std::make_unique<Worker>());
-      Worker& worker = *workers_.back();
       // Read here, before the job is published: the new thread may start
-      // only after that, and must still take the job.
+      // only after that, and must still see the job.
       const std::uint64_t seen = generation_.load(std::memory_order_acquire);
-      worker.thread = std::thread([this, &worker, part, seen] { Serve(worker, part, seen); });
+      workers_.back()->thread = std::thread([this, seen] { Serve(seen); });
     }
   }
 
-  void WaitForPending() {
-    const auto done = [this] { return pending_.load(std::memory_order_acquire) == 0; };
+  void CloseAndWaitForWorkers() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = false;
+    }
+    const auto done = [this] { return active_.load(std::memory_order_acquire) == 0; };
     if (SpinFor(kSpinBeforeSleeping, done)) return;
     std::unique_lock lock(mutex_);
     finished_.wait(lock, done);
   }
 
   // seen: the last job published before this worker was created.
-  void Serve(Worker& self, int part, std::uint64_t seen) {
+  void Serve(std::uint64_t seen) {
     for (;;) {
       const auto posted = [&] { return generation_.load(std::memory_order_acquire) != seen; };
       SpinFor(kSpinBeforeSleeping, posted);
-      PartWork work = nullptr;
+      SharedWork work = nullptr;
       void* context = nullptr;
-      int parts = 0;
       {
         std::unique_lock lock(mutex_);
         posted_.wait(lock, [&] { return stopping_ || posted(); });
         if (stopping_) return;
         seen = generation_.load(std::memory_order_relaxed);
+        if (!open_ || seats_ == 0) continue;
+        --seats_;
+        active_.fetch_add(1, std::memory_order_relaxed);
         work = work_;
         context = context_;
-        parts = parts_;
       }
-      if (part >= parts) continue;
-      // Flags are per thread: start clean so that only this part's are reported.
+      // Flags are per thread: start clean so that only this share's are reported.
       std::feclearexcept(FE_ALL_EXCEPT);
-      work(context, part);
-      self.flags = std::fetestexcept(FE_ALL_EXCEPT);
-      if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      work(context);
+      const int flags = std::fetestexcept(FE_ALL_EXCEPT);
+      {
         // Under the lock, so that a caller about to sleep cannot miss it.
         std::lock_guard lock(mutex_);
-        finished_.notify_one();
+        flags_ |= flags;
+        if (active_.fetch_sub(1, std::memory_order_acq_rel) == 1) finished_.notify_one();
       }
     }
   }
@@ -187,12 +190,14 @@ class Pool {
   std::mutex mutex_;
   std::condition_variable posted_;
   std::condition_variable finished_;
-  PartWork work_ = nullptr;
+  SharedWork work_ = nullptr;
   void* context_ = nullptr;
-  int parts_ = 0;
+  int seats_ = 0;      // workers that may still join the job
+  bool open_ = false;  // until the caller's share is done
+  int flags_ = 0;      // raised by the shares of the workers that joined
   bool stopping_ = false;
   std::atomic<std::uint64_t> generation_{0};
-  std::atomic<int> pending_{0};
+  std::atomic<int> active_{0};
   std::vector<std::unique_ptr<Worker>> workers_;
 };
 
@@ -207,14 +212,14 @@ int AvailableCpus() {
   return cpus;
 }
 
-int RunParts(PartWork work, void* context, int parts) {
-  VELMORA_EXPECTS(parts >= 1);
-  if (parts <= 1) {
-    work(context, 0);
+int RunShared(SharedWork work, void* context, int threads) {
+  VELMORA_EXPECTS(threads >= 1);
+  if (threads <= 1) {
+    work(context);
     return 0;
   }
   static Pool pool;
-  return pool.Run(work, context, parts);
+  return pool.Run(work, context, threads);
 }
 
 }  // namespace velmora

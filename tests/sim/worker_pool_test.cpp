@@ -40,77 +40,99 @@ namespace {
 volatile double gZero = 0.0;
 volatile double gLarge = 1e300;
 
-// Raises the flag given as context by real arithmetic, in the last part only.
-struct RaiseInPart {
-  int flag;
-  int part;
-};
-void RaiseInTheLastPart(void* context, int part) {
-  const auto& raise = *static_cast<RaiseInPart*>(context);
-  if (part != raise.part) return;
-  switch (raise.flag) {
-    case FE_INVALID:
-      gZero = gZero / gZero;
-      break;
-    case FE_DIVBYZERO:
-      gLarge = 1.0 / gZero;
-      break;
-    case FE_OVERFLOW:
-      gLarge = gLarge * gLarge;
-      break;
-  }
-}
+// A job of `pieces` pieces, each taken once by whichever thread asks next;
+// piece `raising` raises `flag` by real arithmetic, piece `slow` sleeps.
+struct Pieces {
+  int pieces;
+  int flag = 0;
+  int raising = -1;
+  int slow = -1;
+  std::atomic<int> next{0};
+  std::vector<std::atomic<int>> runs = std::vector<std::atomic<int>>(static_cast<std::size_t>(pieces));
+  std::vector<double> written = std::vector<double>(static_cast<std::size_t>(pieces), 0.0);
 
-TEST(WorkerPool, FlagsRaisedOnAWorkerAreReturnedAndTheCallersStay) {
-  for (int parts : {2, 3, 16}) {
+  static void Share(void* context) {
+    auto& job = *static_cast<Pieces*>(context);
+    for (int piece = job.next.fetch_add(1); piece < job.pieces; piece = job.next.fetch_add(1)) {
+      job.runs[static_cast<std::size_t>(piece)].fetch_add(1);
+      if (piece == job.slow) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      if (piece == job.raising) {
+        switch (job.flag) {
+          case FE_INVALID:
+            gZero = gZero / gZero;
+            break;
+          case FE_DIVBYZERO:
+            gLarge = 1.0 / gZero;
+            break;
+          case FE_OVERFLOW:
+            gLarge = gLarge * gLarge;
+            break;
+        }
+      }
+      job.written[static_cast<std::size_t>(piece)] = piece + 0.5;
+    }
+  }
+};
+
+// Whoever raises a flag, the caller learns of it: its own pieces' flags stay
+// on its thread, the workers' come back from RunShared; flags the caller had
+// before stay too.
+TEST(WorkerPool, FlagsRaisedOnAnyThreadReachTheCallerAndTheCallersStay) {
+  for (int threads : {2, 3, 16}) {
     for (int flag : {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW}) {
-      SCOPED_TRACE(std::to_string(parts) + " parts, flag " + std::to_string(flag));
+      SCOPED_TRACE(std::to_string(threads) + " threads, flag " + std::to_string(flag));
       gZero = 0.0;
       gLarge = 1e300;
-      RaiseInPart raise{flag, parts - 1};
+      Pieces job{.pieces = 64, .flag = flag, .raising = 37, .slow = 5};
       ClearFloatingPointFlags();
       std::feraiseexcept(FE_INEXACT);
-      EXPECT_EQ(RunParts(RaiseInTheLastPart, &raise, parts) & flag, flag);
-      EXPECT_EQ(ErrorFlagsRaised(), 0);
+      const int returned = RunShared(Pieces::Share, &job, threads);
+      EXPECT_EQ((returned | ErrorFlagsRaised()) & flag, flag);
       EXPECT_NE(std::fetestexcept(FE_INEXACT), 0);
     }
   }
 }
 
-TEST(WorkerPool, EveryPartRunsOnceAndPartZeroOnTheCaller) {
-  struct Seen {
-    std::atomic<int> runs[16] = {};
-    std::thread::id partZero;
-  } seen;
-  auto work = [](void* context, int part) {
-    auto& s = *static_cast<Seen*>(context);
-    s.runs[part].fetch_add(1);
-    if (part == 0) s.partZero = std::this_thread::get_id();
-  };
-  for (int parts : {1, 2, 5, 16, 3}) {
-    for (auto& runs : seen.runs) runs = 0;
-    RunParts(work, &seen, parts);
-    for (int k = 0; k < 16; ++k) EXPECT_EQ(seen.runs[k].load(), k < parts ? 1 : 0) << parts << " parts, part " << k;
-    EXPECT_EQ(seen.partZero, std::this_thread::get_id());
+// Every piece runs exactly once, and its writes, the slow piece's included,
+// are seen when RunShared returns, on any thread count and from one call to
+// the next.
+TEST(WorkerPool, EveryPieceRunsOnceAndIsSeenAfterTheJob) {
+  for (int threads : {1, 2, 5, 16, 3}) {
+    for (int round = 0; round < 3; ++round) {
+      Pieces job{.pieces = 40, .slow = round * 7};
+      RunShared(Pieces::Share, &job, threads);
+      for (int piece = 0; piece < job.pieces; ++piece) {
+        EXPECT_EQ(job.runs[static_cast<std::size_t>(piece)].load(), 1) << threads << " threads, piece " << piece;
+        EXPECT_EQ(job.written[static_cast<std::size_t>(piece)], piece + 0.5);
+      }
+    }
   }
 }
 
 TEST(WorkerPool, TheCpusAvailableAreAtLeastOne) { EXPECT_GE(AvailableCpus(), 1); }
 
-// The caller's part fails while a worker still works on the same context:
-// the context must outlive the worker's part.
-TEST(WorkerPool, AFailingCallersPartWaitsForTheWorkers) {
+// The caller's share fails while a worker still works on the same context:
+// the context must outlive the worker's share.
+TEST(WorkerPool, AFailingCallersShareWaitsForTheWorkersInTheJob) {
   struct Context {
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> workerStarted{false};
     std::atomic<bool> workerDone{false};
   };
-  auto work = [](void* context, int part) {
-    if (part == 0) throw std::runtime_error("caller's part failed");
+  auto work = [](void* context) {
+    auto& c = *static_cast<Context*>(context);
+    if (std::this_thread::get_id() == c.caller) {
+      // The job stays open while the caller's share runs: a worker joins.
+      while (!c.workerStarted.load()) std::this_thread::yield();
+      throw std::runtime_error("caller's share failed");
+    }
+    c.workerStarted = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    static_cast<Context*>(context)->workerDone = true;
+    c.workerDone = true;
   };
   for (int round = 0; round < 3; ++round) {
     auto context = std::make_unique<Context>();
-    EXPECT_THROW(RunParts(work, context.get(), 2), std::runtime_error);
+    EXPECT_THROW(RunShared(work, context.get(), 2), std::runtime_error);
     EXPECT_TRUE(context->workerDone);
   }  // context freed here, right after the worker's write
 }
