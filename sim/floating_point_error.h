@@ -55,15 +55,6 @@ class SavedFloatingPointFlags {
   int saved_;
 };
 
-/// Makes the compiler compute `values` here, ahead of the flag test that
-/// follows. The flags are no result of an operation to the compiler, which may
-/// otherwise move the operation past the call that reads them (GCC does so
-/// with `step = coefficient / sum` for Windows). An empty asm that claims to
-/// read and change the values in memory, which every architecture has.
-template <typename... T>
-inline void ComputeBeforeFlagTest(T&... values) {
-  (..., [](auto& value) { __asm__ __volatile__("" : "+m"(value)); }(values));
-}
 /// Throws FloatingPointError when an error flag is raised on the calling
 /// thread; the message says what happened and names `where`. An overflow reads
 /// as a value grown too large; an invalid operation or a division by zero as
