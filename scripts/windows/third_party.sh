@@ -17,7 +17,8 @@ case "$arch" in
 esac
 triplet=$arch-w64-mingw32
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/velmora-windows
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+cache=${XDG_CACHE_HOME:-$home/.cache}/velmora-windows
 jobs=$(nproc)
 
 # The source packages, fetched once (apt-get source checks their hashes).
