@@ -12,6 +12,8 @@
 #   scripts/velmora.sh screenshots  take the README's pictures of the real program (docs/*.png)
 #   scripts/velmora.sh windows [32] the Windows program (64-bit, or 32-bit with 32), its zip and
 #                                   installer, cross-built with MinGW-w64 (README, Windows)
+#   scripts/velmora.sh test-windows [32]
+#                                   the same, then its tests and the installer under Wine
 #   scripts/velmora.sh test-release the Release build and tests, arm64 under QEMU, the package
 #                                   and its lintian
 #   scripts/velmora.sh test-fresh-debian [SUITE]
@@ -68,7 +70,7 @@ install_windows() {
   if [ -z "$(apt-get indextargets 'Created-By: Sources' 2>/dev/null)" ]; then
     if ! grep -rqsE '^(deb-src |Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d; then
       local suite
-      suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+      suite=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)
       echo "Adding a deb-src entry for Debian $suite (/etc/apt/sources.list.d/velmora-deb-src.sources)"
       printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\n%s\n' \
         "$suite" "$suite" "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" |
@@ -98,6 +100,7 @@ windows_build() {
   export VELMORA_WINDOWS_PREFIX
   cmake --preset "$windows_preset" >/dev/null
   "$root/scripts/windows/wine_run.sh" --prepare "$root/build-$windows_preset"
+  keep_windows_tests_wine "$root/build-$windows_preset/wine-prefix"
   cmake --build --preset "$windows_preset"
   packages=$("$root/scripts/windows/package.sh" "$root/build-$windows_preset")
   windows_zip=$(echo "$packages" | sed -n 1p)
@@ -106,22 +109,48 @@ windows_build() {
   echo "Installer: $windows_installer, $(du -k "$windows_installer" | cut -f1) KiB"
 }
 
-# The Windows part of the test command: the 64-bit build, every test program
-# under Wine, and the installer installed, started, closed and uninstalled.
+# windows_tests [32]: the Windows build (64-bit unless 32), every test program
+# under Wine, and the installer installed, started, closed and uninstalled; the
+# Windows part of the test command, where the Linux program (Release build)
+# is there to compare the installed one with.
 windows_tests() {
-  # The installer check compares the Windows program's picture with the
-  # Linux one's.
-  [ -x "$build/app/velmora" ] || build_preset release
-  timed "Windows packages" install_windows 64
-  timed "Windows build (third-party libraries cached), zip and installer" windows_build
-  local status=0
-  timed "Windows tests under Wine" ctest --preset windows || status=$?
-  # The tests' wineserver and Wine's services would linger a little.
-  WINEPREFIX="$root/build-windows/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-  [ "$status" -eq 0 ] || return "$status"
-  grep -h "^Instruction sets checked bit for bit" "$root/build-windows/Testing/Temporary/LastTest.log" | sort -u || true
+  timed "Windows packages" install_windows "${1:-64}"
+  timed "Windows build (third-party libraries cached), zip and installer" windows_build "${1:-}"
+  timed "Windows tests under Wine" ctest --preset "$windows_preset"
+  stop_windows_tests_wine
+  grep -h "^Instruction sets checked bit for bit" "$root/build-$windows_preset/Testing/Temporary/LastTest.log" |
+    sort -u || true
+  local linux_program=()
+  [ -x "$build/app/velmora" ] && linux_program=("$build/app/velmora")
   timed "Windows installer check under Wine" skippable "$root/scripts/windows/installer_check.sh" \
-    "$windows_installer" "$build/app/velmora"
+    "$windows_installer" "${linux_program[@]}"
+}
+
+# keep_windows_tests_wine PREFIX: a Windows program that waits (cmd.exe
+# reading a pipe nobody writes) keeps Wine's services running from the test
+# discovery of the build to the end of the tests. Without one they stop
+# whenever no test runs, and a test that starts just then gets no Windows.
+windows_keeper=""
+keep_windows_tests_wine() {
+  [ -z "$windows_keeper" ] || return 0
+  WINEPREFIX=$1 WINEDEBUG=-all setsid bash -c 'sleep 86400 | exec /usr/lib/wine/wine64 cmd.exe' \
+    </dev/null >/dev/null 2>&1 &
+  windows_keeper=$!
+}
+
+# Ends the keeper, and the tests' wineserver and Wine's services, which would
+# outlive them by a little.
+stop_windows_tests_wine() {
+  local preset
+  if [ -n "$windows_keeper" ]; then
+    kill -- "-$windows_keeper" 2>/dev/null || true
+    windows_keeper=""
+  fi
+  for preset in windows windows32; do
+    if [ -d "$root/build-$preset/wine-prefix" ]; then
+      WINEPREFIX="$root/build-$preset/wine-prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+    fi
+  done
 }
 
 # The cross compiler, QEMU, and the arm64 builds (Debian multiarch) of the
@@ -267,6 +296,7 @@ clean_up() {
   local pid
   for pid in "${fresh_root_pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
   [ -z "$fuzz_pid" ] || kill "$fuzz_pid" 2>/dev/null || true
+  stop_windows_tests_wine
 }
 
 # The parts of the test command, in the order they run.
@@ -363,8 +393,15 @@ case "${1:-}" in
     run_tests "$@"
     ;;
   windows)
+    trap stop_windows_tests_wine EXIT
     install_windows "${2:-64}"
     windows_build "${2:-}"
+    ;;
+  test-windows)
+    trap stop_windows_tests_wine EXIT
+    install_packages "${x11_packages[@]}"
+    windows_tests "${2:-}"
+    echo "== Total: $((SECONDS - total_start)) s"
     ;;
   test-release)
     timed "Packages" install_packages "${test_packages[@]}"
@@ -394,7 +431,7 @@ case "${1:-}" in
     "$root/scripts/take_screenshots.sh" "$build/app/velmora" "$root/docs"
     ;;
   *)
-    echo "usage: $0 run|test [--keep-going] [PART...]|bench|package|screenshots|windows [32]|test-release|test-fresh-debian [SUITE]" >&2
+    echo "usage: $0 run|test [--keep-going] [PART...]|bench|package|screenshots|windows [32]|test-windows [32]|test-release|test-fresh-debian [SUITE]" >&2
     exit 2
     ;;
 esac

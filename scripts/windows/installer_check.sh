@@ -13,9 +13,9 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=../x11_window.sh
+# shellcheck source=scripts/x11_window.sh
 source "$here/../x11_window.sh"
-# shellcheck source=../window_picture.sh
+# shellcheck source=scripts/window_picture.sh
 source "$here/../window_picture.sh"
 
 fail() {
@@ -48,7 +48,7 @@ case "$(basename "$installer")" in
 esac
 pid=""
 finish() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
   /usr/lib/wine/wineserver -k 2>/dev/null || true
 }
 trap finish EXIT
@@ -157,8 +157,10 @@ kill -0 "$pid" 2>/dev/null && fail "the program did not end within 10 s of WM_DE
 # Its exit code, from the program the entry names started once more by Wine
 # itself, whose exit code is the program's.
 target="$programs/velmora.exe"
-grep -q -x 'velmora.exe' <(strings -a -el "$shortcut") && grep -q -F 'Programs\Velmora' <(strings -a -el "$shortcut") ||
+if ! grep -q -x 'velmora.exe' <(strings -a -el "$shortcut") ||
+  ! grep -q -F 'Programs\Velmora' <(strings -a -el "$shortcut"); then
   fail "the Start-menu entry does not name $target"
+fi
 (cd "$work" && exec timeout -k 10 600 "$wine" "$target" 2>"$work/stderr") &
 pid=$!
 wait_for_velmora_window

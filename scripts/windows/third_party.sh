@@ -17,7 +17,8 @@ case "$arch" in
 esac
 triplet=$arch-w64-mingw32
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-cache=${XDG_CACHE_HOME:-$HOME/.cache}/velmora-windows
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+cache=${XDG_CACHE_HOME:-$home/.cache}/velmora-windows
 jobs=$(nproc)
 
 # The source packages, fetched once (apt-get source checks their hashes).
@@ -26,8 +27,12 @@ packages=(qt6-base highway googletest musl)
 mkdir -p "$sources"
 for p in "${packages[@]}"; do
   if ! compgen -G "$sources/${p}_*.dsc" >/dev/null; then
-    (cd "$sources" && apt-get source --download-only -qq "$p" 2>&1 | grep -v unsandboxed >&2 || true)
-    compgen -G "$sources/${p}_*.dsc" >/dev/null || { echo "apt-get source $p fetched nothing" >&2; exit 1; }
+    # Root's download cannot be sandboxed as apt's own user, which apt says.
+    if ! (cd "$sources" && apt-get source --download-only -qq "$p" 2>&1) | { grep -v unsandboxed || true; } >&2 ||
+      ! compgen -G "$sources/${p}_*.dsc" >/dev/null; then
+      echo "apt-get source $p failed (is there a deb-src entry? scripts/velmora.sh windows adds one)" >&2
+      exit 1
+    fi
   fi
 done
 orig() { local f; f=$(compgen -G "$sources/${1}_*.orig.tar.*" | grep -v '\.asc$' | sort | tail -1); echo "$f"; }

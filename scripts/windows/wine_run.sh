@@ -13,10 +13,13 @@
 # - Wine's services start with the first program of a wineserver and keep its
 #   output open, so a program whose output is read (test discovery) would never
 #   seem to end: a program with no output starts them first. The wineserver
-#   stays 30 s after its last program, so that a run of many tests starts
-#   them once (and not once per test, a few seconds each).
+#   is asked to stay at least 30 s after its last program, so that a run of
+#   many tests starts them once (and not once per test, a few seconds each).
 # - Every run has a time limit (VELMORA_WINE_TIMEOUT seconds, 1800 unless set),
 #   so that nothing waits for ever on a program that hangs.
+# - Wine's services and the wineserver may go on after the last program:
+#   `WINEPREFIX=PREFIX /usr/lib/wine/wineserver -k` ends them (the test
+#   command does so).
 # - Wine hands Windows programs no QT_* variable of this environment: those set
 #   here are set again inside Windows by running the program through cmd.exe.
 set -euo pipefail
@@ -34,9 +37,10 @@ else
 fi
 
 if [ -z "${VELMORA_WINEPREFIX:-}" ]; then
-  case "$program" in
-    */tests/*) VELMORA_WINEPREFIX=${program%%/tests/*}/wine-prefix ;;
-    *) VELMORA_WINEPREFIX=${WINEPREFIX:-$(dirname "$(readlink -f "$program")")/wine-prefix} ;;
+  path=$(readlink -f "$program")
+  case "$path" in
+    */tests/*) VELMORA_WINEPREFIX=${path%%/tests/*}/wine-prefix ;;
+    *) VELMORA_WINEPREFIX=${WINEPREFIX:-$(dirname "$path")/wine-prefix} ;;
   esac
 fi
 export WINEPREFIX=$VELMORA_WINEPREFIX
@@ -47,11 +51,17 @@ limit=${VELMORA_WINE_TIMEOUT:-1800}
 
 mkdir -p "$(dirname "$WINEPREFIX")"
 # The server and the services outlive this script: they must not hold the lock.
+# A wineserver that is just ending refuses the program: it is tried again.
 (
   flock 9
-  "$wine_dir/wineserver" -p 30 </dev/null >/dev/null 2>&1 9>&- || true
-  timeout -k 10 300 "$loader" cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- ||
-    { echo "wine_run.sh: Wine did not start in $WINEPREFIX" >&2; exit 1; }
+  for attempt in 1 2 3; do
+    "$wine_dir/wineserver" -p 30 </dev/null >/dev/null 2>&1 9>&- || true
+    timeout -k 10 300 "$loader" cmd.exe /c exit </dev/null >"$WINEPREFIX.boot.log" 2>&1 9>&- && exit 0
+    sleep "$attempt"
+  done
+  echo "wine_run.sh: Wine did not start in $WINEPREFIX:" >&2
+  cat "$WINEPREFIX.boot.log" >&2
+  exit 1
 ) 9>"$WINEPREFIX.lock"
 
 [ "$program" = --prepare ] && exit 0

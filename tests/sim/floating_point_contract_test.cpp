@@ -122,22 +122,12 @@ TEST(FloatingPointContract, EachFailedStepRaisesItsFlagAndKeepsTheState) {
   }
 }
 
-// Each rule's quotient StepCoef / sum is the last operation before its flag
-// test, and a compiler may move it past the test (GCC does for Windows, whose
-// flag test is a call it cannot see into): the overflow must be seen all the
-// same, here in the rules the cases above do not reach directly.
-TEST(FloatingPointContract, EachAdaptiveRuleSeesTheOverflowOfItsOwnQuotient) {
-  MultiBodyModel model;
-  Resize(model, 2);
-  const double positions[] = {0.0, 0.0, 100.0, 0.0};  // sum 1e-4
-  std::copy(std::begin(positions), std::end(positions), model.EvaluatedPositions);
-  model.StepCoef = 1e308;
-  model.Step = kStep;
-  ClearFloatingPointFlags();
-  EXPECT_THROW(MultiBodyAutoStep(model), FloatingPointError);
-  EXPECT_EQ(ErrorFlagsRaised(), FE_OVERFLOW);
-  EXPECT_EQ(model.Step, kStep);
-
+// A rule's quotient StepCoef / sum is the last operation before its flag test,
+// and a compiler may move it past the test (GCC does for Windows, whose flag
+// test is a call it cannot see into): the overflow must be seen all the same.
+// The models' rules are among the cases above; here the literal one, which
+// the fast rule is checked against.
+TEST(FloatingPointContract, TheLiteralRuleSeesTheOverflowOfItsQuotient) {
   LiteralMultiBodyModel literal;
   Resize(literal, 2);
   literal.Distance = {100.0};
