@@ -219,7 +219,8 @@ class StepDialog : public QDialog {
 
 }  // namespace
 
-bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<void(velmora::StepProgress&)>& step) {
+bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<void(velmora::StepProgress&)>& step,
+                 const std::function<void()>& meanwhile) {
   const WindowBusy::Scope busy;
   velmora::StepProgress progress;
   const Clock::time_point start = Clock::now();
@@ -244,6 +245,7 @@ bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<v
 
   const bool following = lastDialog.tabControl == tabControl && lastDialog.bodies == bodies &&
                          start - lastDialog.ended < kFollowingStep;
+  meanwhile();
   if (result.wait_for(following ? std::chrono::milliseconds(0) : kUnnoticedWait) != std::future_status::ready) {
     bool cancelled = false;
     const auto cancel = [&] {

@@ -33,7 +33,10 @@ class QWidget;
 inline constexpr std::chrono::milliseconds kProgressDialogDelay{500};
 
 /// Runs step on a thread of its own, the window of tabControl waiting as above,
-/// and returns when it has ended. Rethrows the step's error; a step cancelled
-/// before its end throws velmora::StepCancelled. Returns whether the user asked
-/// to stop although the step ran to its end (it ended before it saw the cancel).
-bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<void(velmora::StepProgress&)>& step);
+/// and returns when it has ended; meanwhile, right after the step has started,
+/// runs on the window's thread what needs nothing the step writes (the frame
+/// of the state before it). Rethrows the step's error; a step cancelled before
+/// its end throws velmora::StepCancelled. Returns whether the user asked to stop
+/// although the step ran to its end (it ended before it saw the cancel).
+bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<void(velmora::StepProgress&)>& step,
+                 const std::function<void()>& meanwhile);

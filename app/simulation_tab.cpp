@@ -46,7 +46,7 @@ void SimulationTab<Model>::Tick(QObject* sender) {
   }
   const bool wasEnabled = timer_.Enabled();
   timer_.SetEnabled(false);
-  DrawScene(model_, viewState_, view_);
+  if (sender != &timer_) DrawScene(model_, viewState_, view_);
   if (sender == &timer_) {
     bool stopAsked = false;
     try {
@@ -57,7 +57,8 @@ void SimulationTab<Model>::Tick(QObject* sender) {
       constexpr double kShortStepSeconds = 0.002;
       const bool knownShort = lastStepBodies_ == BodyCount(model_) && lastStepSeconds_ < kShortStepSeconds &&
                               !velmora::WatchedStepsSlowedForTests();
-      stopAsked = TakeStep(model_, controls_.run, knownShort);
+      stopAsked = TakeStep(model_, controls_.run, knownShort,
+                           [this](const double* state) { DrawSceneOf(model_, state, viewState_, view_); });
       lastStepSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
       lastStepBodies_ = BodyCount(model_);
     } catch (const velmora::StepCancelled&) {

@@ -106,13 +106,18 @@ void DrawThreeBodyScene(const ThreeBodyModel& model, ViewState& state, ViewTrans
 }
 
 void DrawMultiBodyScene(const MultiBodyModel& model, ViewState& state, ViewTransform& view) {
+  DrawMultiBodyScene(model.Count, model.Mass, model.State, state, view);
+}
+
+void DrawMultiBodyScene(int count, const double* mass, const double* bodiesState, ViewState& state,
+                        ViewTransform& view) {
   // Frames are drawn on the user-interface thread; one table per thread keeps
   // any other drawing thread from sharing it.
   thread_local BodyColourTable colours;
-  VELMORA_EXPECTS(state.BodyScreen.size() == static_cast<std::size_t>(model.Count) &&
-                  state.HandleScreen.size() == static_cast<std::size_t>(model.Count));
-  const SceneBodies bodies{model.Count,               model.Mass,  model.State, state.BodyScreen.data(),
-                           state.HandleScreen.data(), colours.For(model.Count).data()};
+  VELMORA_EXPECTS(state.BodyScreen.size() == static_cast<std::size_t>(count) &&
+                  state.HandleScreen.size() == static_cast<std::size_t>(count));
+  const SceneBodies bodies{count, mass, bodiesState, state.BodyScreen.data(), state.HandleScreen.data(),
+                           colours.For(count).data()};
   DrawScene(bodies, view, state.ViewTopLeft, state.ViewBottomRight);
 }
 

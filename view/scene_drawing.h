@@ -25,5 +25,10 @@ void PrepareView(ViewTransform& view, int width, int height, Point2D worldTopLef
 /// or line lying wholly off the image is not handed to the canvas.
 void DrawThreeBodyScene(const ThreeBodyModel& model, ViewState& state, ViewTransform& view);
 void DrawMultiBodyScene(const MultiBodyModel& model, ViewState& state, ViewTransform& view);
+/// The same of count bodies with these masses and this state vector (4 count
+/// values, laid out as the model's): a frame of a copy of the model's state,
+/// drawn while a step works on the model itself.
+void DrawMultiBodyScene(int count, const double* mass, const double* bodiesState, ViewState& state,
+                        ViewTransform& view);
 
 }  // namespace velmora
