@@ -34,10 +34,11 @@ struct PairBlocks {
 }  // namespace
 
 unsigned long long EvaluationWork(int n, int parts) {
+  const int blocks = MultiBodyBlocks(n, parts);
   std::uint64_t work = 0;
-  for (int k = 0; k < parts; ++k)
+  for (int k = 0; k < blocks; ++k)
     work += PairsOfBlock(static_cast<std::uint64_t>(n),
-                         static_cast<std::uint64_t>(MultiBodyBlockStart(n, parts, k + 1) - MultiBodyBlockStart(n, parts, k)));
+                         static_cast<std::uint64_t>(MultiBodyBlockStart(n, blocks, k + 1) - MultiBodyBlockStart(n, blocks, k)));
   return work;
 }
 
@@ -63,7 +64,7 @@ void EvaluateMultiBody(int n, const double* mass, const double* state, double* d
   std::atomic<bool> stopped{false};
   const MultiBodyPairWork work{
       .count = n, .x = x, .y = y, .mass = mass, .ax = ax, .ay = ay, .progress = progress, .stopped = &stopped};
-  PairBlocks job{work, parts};
+  PairBlocks job{work, MultiBodyBlocks(n, parts)};
   RaiseFloatingPointFlags(RunShared(PairBlocks::Run, &job, parts));
   if (stopped.load()) throw StepCancelled();
   for (int i = 0; i < n; ++i) {

@@ -22,6 +22,12 @@ int MultiBodyParts(int count) {
   return static_cast<int>(std::clamp<std::uint64_t>(byWork, 1, static_cast<std::uint64_t>(AvailableCpus())));
 }
 
+int MultiBodyBlocks(int count, int parts) {
+  if (parts <= 1) return 1;
+  constexpr int kBlocksPerThread = 4;
+  return std::clamp(count / 8, parts, kBlocksPerThread * parts);
+}
+
 int MultiBodyBlockStart(int count, int parts, int k) {
   VELMORA_EXPECTS(count >= 0 && parts >= 1 && k >= 0);
   if (k >= parts) return count;

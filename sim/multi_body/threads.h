@@ -28,6 +28,14 @@ void ForceMultiBodyThreads(int threads);
 /// that one step never mixes two splits.
 int MultiBodyParts(int count);
 
+/// The blocks the pair work of `count` bodies on `parts` threads is split
+/// into: four a thread, so that a thread whose CPU is shared with another
+/// (the window drawing its frame beside the step) holds up no more than a
+/// small block, while the pairs across blocks, computed for each side, add
+/// only a few hundredths to the work; fewer for small counts, none under 8
+/// bodies.
+int MultiBodyBlocks(int count, int parts);
+
 /// Where part k of `parts` starts among `count` bodies; part k owns the bodies
 /// [MultiBodyBlockStart(count, parts, k), MultiBodyBlockStart(count, parts,
 /// k + 1)). Blocks are of equal size, which gives every part the same pair
