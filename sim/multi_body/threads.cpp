@@ -24,7 +24,7 @@ int MultiBodyParts(int count) {
 
 int MultiBodyBlocks(int count, int parts) {
   if (parts <= 1) return 1;
-  constexpr int kBlocksPerThread = 2;
+  constexpr int kBlocksPerThread = 4;
   return std::clamp(count / 8, parts, kBlocksPerThread * parts);
 }
 
