@@ -33,7 +33,10 @@ std::optional<std::uint64_t> LimitFromFile(const char* path) {
 }
 #endif
 
-std::string Mebibytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+// Whole mebibytes, rounded up for what a count needs and down for what may be
+// used, so that a refused count never reads as needing no more than allowed.
+std::string MebibytesUp(std::uint64_t bytes) { return std::to_string((bytes >> 20) + ((bytes & 0xFFFFF) != 0)) + " MiB"; }
+std::string MebibytesDown(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
 }  // namespace
 
@@ -89,8 +92,8 @@ void CheckBodyCount(std::int64_t n, std::uint64_t bytesPerBodyAbove) {
                            "address space.");
   const std::uint64_t bound = MultiBodyMemoryBound();
   if (*bytes > bound)
-    throw BodyCountRefused("The body count " + count + " is too large: it needs " + Mebibytes(*bytes) +
-                           " of memory, and at most " + Mebibytes(bound) +
+    throw BodyCountRefused("The body count " + count + " is too large: it needs " + MebibytesUp(*bytes) +
+                           " of memory, and at most " + MebibytesDown(bound) +
                            " (half of this machine's memory) may be used.");
 }
 

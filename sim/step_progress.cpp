@@ -12,6 +12,8 @@ void SlowWatchedStepsForTests(std::chrono::microseconds perPoll) {
   delayPerPollMicroseconds.store(perPoll.count(), std::memory_order_relaxed);
 }
 
+bool WatchedStepsSlowedForTests() { return delayPerPollMicroseconds.load(std::memory_order_relaxed) > 0; }
+
 bool StepShouldStop(const StepProgress* progress) {
   if (progress == nullptr) return false;
   if (const std::int64_t delay = delayPerPollMicroseconds.load(std::memory_order_relaxed); delay > 0)

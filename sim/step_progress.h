@@ -53,6 +53,9 @@ class StepCancelled : public std::exception {
 /// of a few bodies runs as long as a step of many. Zero (the default) turns it
 /// off. Process-wide.
 void SlowWatchedStepsForTests(std::chrono::microseconds perPoll);
+/// Whether SlowWatchedStepsForTests slows steps now: a caller that takes
+/// steps it knows to be short unwatched must watch them then.
+bool WatchedStepsSlowedForTests();
 
 /// The step's poll: sleeps as SlowWatchedStepsForTests asks, and says whether
 /// the step should stop. progress may be null (an unwatched step: never).

@@ -16,18 +16,6 @@ namespace velmora {
 
 namespace {
 
-// The columns an evaluation works on, kept from one evaluation to the next on
-// the calling thread (a step makes four: a fresh array would be allocated,
-// and its pages faulted in, every time), and given back when a much smaller
-// count follows a large one.
-std::vector<double>& ColumnsFor(int n) {
-  thread_local std::vector<double> columns;
-  const std::size_t size = 4 * static_cast<std::size_t>(n);
-  if (columns.capacity() > 2 * size + 1024) std::vector<double>().swap(columns);
-  columns.assign(size, 0.0);
-  return columns;
-}
-
 // The blocks of one evaluation, taken one at a time by whichever thread of
 // the job asks next: a block's results do not depend on who computes it.
 struct PairBlocks {
@@ -56,11 +44,18 @@ unsigned long long EvaluationWork(int n, int parts) {
 void EvaluateMultiBody(int n, const double* mass, const double* state, double* dydt, int parts,
                        StepProgress* progress, RuleSum* rule) {
   VELMORA_EXPECTS(n >= 0 && parts >= 1);
-  std::vector<double>& columns = ColumnsFor(n);
-  double* x = columns.data();
-  double* y = x + n;
-  double* ax = y + n;
-  double* ay = ax + n;
+  // Allocated per evaluation: the allocator keeps the block at hand from one
+  // evaluation to the next, and nothing outlives the step on the thread that
+  // took it (the window takes each long step on a thread of its own). Each
+  // column starts on a cache line, so that blocks of whole cache lines
+  // (MultiBodyBlockStart) share none of their sums' lines.
+  constexpr std::size_t kLine = 64 / sizeof(double);
+  const std::size_t stride = (static_cast<std::size_t>(n) + kLine - 1) / kLine * kLine;
+  std::vector<double> columns(4 * stride + kLine, 0.0);
+  double* x = columns.data() + (kLine - reinterpret_cast<std::uintptr_t>(columns.data()) / sizeof(double) % kLine) % kLine;
+  double* y = x + stride;
+  double* ax = y + stride;
+  double* ay = ax + stride;
   for (int i = 0; i < n; ++i) {
     x[i] = state[PositionIndex(i)];
     y[i] = state[PositionIndex(i) + 1];

@@ -367,22 +367,13 @@ struct ParallelPass {
   static void RunShare(void* pass) { static_cast<ParallelPass*>(pass)->Run(); }
 };
 
-// The calling thread's record of segments, kept from one sum to the next and
-// given back when a much smaller sum follows a large one.
-std::vector<Segment>& SegmentsFor(std::uint64_t count) {
-  thread_local std::vector<Segment> segments;
-  if (segments.capacity() > 2 * count + 64) std::vector<Segment>().swap(segments);
-  segments.assign(count, Segment{});
-  return segments;
-}
-
 RuleSum Sum(const TermSource& source, std::uint64_t bodies, int parts, StepProgress* progress,
             std::atomic<bool>* stopped) {
   // The passes' flags are dropped, the loop's are returned: the caller's
   // come back as they were.
   const SavedFloatingPointFlags saved;
   const std::uint64_t length = SegmentLength(source.count, bodies);
-  std::vector<Segment>& segments = SegmentsFor((source.count + length - 1) / length);
+  std::vector<Segment> segments((source.count + length - 1) / length);
   // A single segment starts at zero and is added term by term anyway; on one
   // thread the plain additions, a chunk at a time, cost less than the passes.
   const bool sequential = segments.size() <= 1 || parts <= 1;

@@ -111,6 +111,17 @@ TEST(MultiBodyBodyCount, TheBoundSeparatesAcceptedFromRefusedCounts) {
   EXPECT_NO_THROW(CheckBodyCount(1));
   EXPECT_NO_THROW(CheckBodyCount(aboveBound - 1));
   EXPECT_THROW(CheckBodyCount(aboveBound), BodyCountRefused);
+  // The first count refused needs more than may be used, also as the message
+  // rounds them: "needs N MiB of memory, and at most M MiB".
+  try {
+    CheckBodyCount(aboveBound);
+  } catch (const BodyCountRefused& refused) {
+    const std::string message = refused.what();
+    const auto number = [&](const char* before) {
+      return std::stoull(message.substr(message.find(before) + std::string(before).size()));
+    };
+    EXPECT_GT(number("needs "), number("at most ")) << message;
+  }
   EXPECT_THROW(CheckBodyCount(std::int64_t{1} << 40), BodyCountRefused);
   // Half of the machine at most, for what is allocated: 344 bytes per body
   // (the mass, the recorded positions, three states, the step's five work
