@@ -15,6 +15,8 @@
 #   seem to end: a program with no output starts them first. The wineserver
 #   is asked to stay at least 30 s after its last program, so that a run of
 #   many tests starts them once (and not once per test, a few seconds each).
+# - A run that Wine ends before the program printed anything is made again
+#   (below).
 # - Every run has a time limit (VELMORA_WINE_TIMEOUT seconds, 1800 unless set),
 #   so that nothing waits for ever on a program that hangs.
 # - Wine's services and the wineserver may go on after the last program:
@@ -71,7 +73,27 @@ while IFS='=' read -r name value; do
   qt_variables+=("set $name=$value&&")
 done < <(env | grep '^QT_' || true)
 
-if [ ${#qt_variables[@]} -eq 0 ]; then
-  exec timeout -k 10 "$limit" "$loader" "$program" "$@"
-fi
-exec timeout -k 10 "$limit" "$loader" cmd.exe /c "${qt_variables[*]}" "$program" "$@"
+command=(timeout -k 10 "$limit" "$loader")
+[ ${#qt_variables[@]} -eq 0 ] || command+=(cmd.exe /c "${qt_variables[*]}")
+command+=("$program" "$@")
+
+# Now and then (a few runs in a thousand, with others starting beside it) Wine
+# ends a program at once, before it printed anything, with a failing exit
+# code. The test programs always print (GoogleTest its first line at once), so
+# such a run is Wine's doing and is made again; a time limit reached is not.
+# The output of the run that counts is passed on when it ends.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2 3; do
+  status=0
+  "${command[@]}" >"$out" 2>"$err" || status=$?
+  if [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || [ "$status" -eq 137 ] || [ -s "$out" ] || [ -s "$err" ]; then
+    break
+  fi
+  echo "wine_run.sh: Wine ended $(basename "$program") with exit code $status before it printed anything" \
+    "(attempt $attempt of 3)" >&2
+done
+cat "$out"
+cat "$err" >&2
+exit "$status"
