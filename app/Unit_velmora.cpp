@@ -93,9 +93,10 @@ TForm_Velmora::TForm_Velmora(QWidget* owner) : QMainWindow(owner) {
       [this](QObject* sender) { ComboBox_MBPBodyiChange(sender); });
   threeBodyPointer_ = std::make_unique<PointerGestures<velmora::ThreeBodyModel>>(
       *threeBodyTab_, [this](int body, bool velocity) { ShowThreeBodyDrag(body, velocity); });
-  multiBodyPointer_ = std::make_unique<PointerGestures<velmora::MultiBodyModel>>(*multiBodyTab_, [this](int body, bool) {
-    if (ComboBox_MBPBodyi->currentIndex() == body) ComboBox_MBPBodyiChange(Image_MBP);
-  });
+  multiBodyPointer_ =
+      std::make_unique<PointerGestures<velmora::MultiBodyModel>>(*multiBodyTab_, [this](int body, bool) {
+        if (ComboBox_MBPBodyi->currentIndex() == body) ComboBox_MBPBodyiChange(Image_MBP);
+      });
   ConnectEvents();
 
   ThreeBodyView.Image = Image_TBP;
@@ -119,7 +120,8 @@ TabControls TForm_Velmora::Controls(FormTab tab) const { return ControlsOf(*this
 
 void TForm_Velmora::ConnectEvents() {
   auto onClick = [this](QAbstractButton* button, Handler handler) {
-    connect(button, &QAbstractButton::clicked, this, Guarded([this, button, handler](bool) { (this->*handler)(button); }));
+    connect(button, &QAbstractButton::clicked, this,
+            Guarded([this, button, handler](bool) { (this->*handler)(button); }));
   };
   auto onReturn = [this](QLineEdit* field, Handler handler) {
     connect(field, &QLineEdit::returnPressed, this, Guarded([this, field, handler] { (this->*handler)(field); }));
@@ -135,8 +137,7 @@ void TForm_Velmora::ConnectEvents() {
                         void (TForm_Velmora::*up)(QObject*, Qt::MouseButton, int, int)) {
     connect(image, &Image::MouseDown, this,
             Guarded([this, image, down](Qt::MouseButton b, int x, int y) { (this->*down)(image, b, x, y); }));
-    connect(image, &Image::MouseMove, this,
-            Guarded([this, image, move](int x, int y) { (this->*move)(image, x, y); }));
+    connect(image, &Image::MouseMove, this, Guarded([this, image, move](int x, int y) { (this->*move)(image, x, y); }));
     connect(image, &Image::MouseUp, this,
             Guarded([this, image, up](Qt::MouseButton b, int x, int y) { (this->*up)(image, b, x, y); }));
   };
@@ -300,11 +301,21 @@ void TForm_Velmora::ComboBox_MBPBodyiChange(QObject*) {
   ShowNumber(Edit_MBPVeliy, multiBodyTab_->ValueOf(i, BodyValue::VelocityY));
 }
 
-void TForm_Velmora::Edit_MBPMassiReturnPressed(QObject* Sender) { CommitMultiBodyField(Sender, Edit_MBPMassi, BodyValue::Mass); }
-void TForm_Velmora::Edit_MBPPosixReturnPressed(QObject* Sender) { CommitMultiBodyField(Sender, Edit_MBPPosix, BodyValue::PositionX); }
-void TForm_Velmora::Edit_MBPPosiyReturnPressed(QObject* Sender) { CommitMultiBodyField(Sender, Edit_MBPPosiy, BodyValue::PositionY); }
-void TForm_Velmora::Edit_MBPVelixReturnPressed(QObject* Sender) { CommitMultiBodyField(Sender, Edit_MBPVelix, BodyValue::VelocityX); }
-void TForm_Velmora::Edit_MBPVeliyReturnPressed(QObject* Sender) { CommitMultiBodyField(Sender, Edit_MBPVeliy, BodyValue::VelocityY); }
+void TForm_Velmora::Edit_MBPMassiReturnPressed(QObject* Sender) {
+  CommitMultiBodyField(Sender, Edit_MBPMassi, BodyValue::Mass);
+}
+void TForm_Velmora::Edit_MBPPosixReturnPressed(QObject* Sender) {
+  CommitMultiBodyField(Sender, Edit_MBPPosix, BodyValue::PositionX);
+}
+void TForm_Velmora::Edit_MBPPosiyReturnPressed(QObject* Sender) {
+  CommitMultiBodyField(Sender, Edit_MBPPosiy, BodyValue::PositionY);
+}
+void TForm_Velmora::Edit_MBPVelixReturnPressed(QObject* Sender) {
+  CommitMultiBodyField(Sender, Edit_MBPVelix, BodyValue::VelocityX);
+}
+void TForm_Velmora::Edit_MBPVeliyReturnPressed(QObject* Sender) {
+  CommitMultiBodyField(Sender, Edit_MBPVeliy, BodyValue::VelocityY);
+}
 
 void TForm_Velmora::CommitMultiBodyField(QObject* Sender, QLineEdit* field, BodyValue value) {
   const int selected = ComboBox_MBPBodyi->currentIndex();

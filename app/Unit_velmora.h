@@ -4,8 +4,8 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "multi_body_model.h"
 #include "body_value.h"
+#include "multi_body_model.h"
 #include "pointer_gestures.h"
 #include "simulation_tab.h"
 #include "tab_controls.h"

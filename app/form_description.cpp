@@ -84,10 +84,10 @@ void InsertNamedSeparator(QMenu& menu, QAction& before, const char* name) {
 
 TabControls ControlsOf(const Ui::TForm_Velmora& ui, FormTab tab) {
   if (tab == FormTab::ThreeBody)
-    return {ui.Button_TBPAnim, ui.Button_TBPReset, ui.Button_TBPAdjust, ui.CheckBox_TBPAutoStep,
-            ui.Edit_TBPStep,   ui.Edit_TBPStepCoef, ui.Edit_TBPWait,   ui.Image_TBP};
-  return {ui.Button_MBPAnim, ui.Button_MBPReset, ui.Button_MBPAdjust, ui.CheckBox_MBPAutoStep,
-          ui.Edit_MBPStep,   ui.Edit_MBPStepCoef, ui.Edit_MBPWait,   ui.Image_MBP};
+    return {ui.Button_TBPAnim, ui.Button_TBPReset,  ui.Button_TBPAdjust, ui.CheckBox_TBPAutoStep,
+            ui.Edit_TBPStep,   ui.Edit_TBPStepCoef, ui.Edit_TBPWait,     ui.Image_TBP};
+  return {ui.Button_MBPAnim, ui.Button_MBPReset,  ui.Button_MBPAdjust, ui.CheckBox_MBPAutoStep,
+          ui.Edit_MBPStep,   ui.Edit_MBPStepCoef, ui.Edit_MBPWait,     ui.Image_MBP};
 }
 
 void BuildFormDescription(QMainWindow& window, Ui::TForm_Velmora& ui) {

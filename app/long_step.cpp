@@ -97,8 +97,7 @@ class HeldInput : public QObject {
     auto* widget = qobject_cast<QWidget*>(receiver);
     // A popup open over the window (the selector's list) is held with it: a
     // choice made there would read the model the step is working on.
-    if (widget == nullptr || (widget->window() != window_ && widget->window()->windowType() != Qt::Popup))
-      return false;
+    if (widget == nullptr || (widget->window() != window_ && widget->window()->windowType() != Qt::Popup)) return false;
     switch (event->type()) {
       case QEvent::Close:
         if (widget == window_) closing_();
@@ -243,8 +242,8 @@ bool RunLongStep(QWidget* tabControl, std::int64_t bodies, const std::function<v
     worker.join();
   });
 
-  const bool following = lastDialog.tabControl == tabControl && lastDialog.bodies == bodies &&
-                         start - lastDialog.ended < kFollowingStep;
+  const bool following =
+      lastDialog.tabControl == tabControl && lastDialog.bodies == bodies && start - lastDialog.ended < kFollowingStep;
   meanwhile();
   if (result.wait_for(following ? std::chrono::milliseconds(0) : kUnnoticedWait) != std::future_status::ready) {
     bool cancelled = false;

@@ -45,7 +45,8 @@ QColor ToQColor(velmora::Colour colour) {
 }
 
 QtCanvas::QtCanvas(QImage& picture)
-    : picture_(picture), discs_(1, kLargestTabledShape, PaintDisc),
+    : picture_(picture),
+      discs_(1, kLargestTabledShape, PaintDisc),
       lines_(-kLargestTabledShape, kLargestTabledShape, PaintLine) {}
 
 QtCanvas::Frame::Frame(QImage& picture)

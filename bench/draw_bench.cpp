@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "Unit_velmora.h"
-#include "plain_painter_canvas.h"
 #include "fit_view.h"
+#include "plain_painter_canvas.h"
 #include "scene_drawing.h"
 
 namespace velmora {

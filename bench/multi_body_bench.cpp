@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "literal_multi_body.h"
-#include "multi_body_model.h"
 #include "multi_body/pair_kernel.h"
-#include "multi_body/threads.h"
-#include "multi_body/pair_quotients.h"
 #include "multi_body/pair_order.h"
+#include "multi_body/pair_quotients.h"
+#include "multi_body/threads.h"
+#include "multi_body_model.h"
 #include "plain_multi_body_derivative.h"
 #include "runge_kutta.h"
 #include "scattered_bodies.h"
@@ -148,17 +148,63 @@ void InOrderSum(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(MultiBodyDerivative_Literal)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyDerivative_PlainLoop)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyDerivative)->Arg(3)->Arg(100)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MultiBodyDerivative_Literal)
+    ->Arg(3)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(MultiBodyDerivative_PlainLoop)
+    ->Arg(3)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(MultiBodyDerivative)
+    ->Arg(3)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(MultiBodyDerivative_Threads)
     ->ArgsProduct({{128, 256, 384, 512, 768, 1000, 4000, 10000}, {1, 2, 4, 7, 8, 15}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK(MultiBodyDerivative_FourDivisions)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyDerivative_OneDivision)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyAdvance_Fixed)->Arg(3)->Arg(100)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyAdvance_Adaptive)->Arg(3)->Arg(100)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MultiBodyDerivative_FourDivisions)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(MultiBodyDerivative_OneDivision)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(MultiBodyAdvance_Fixed)
+    ->Arg(3)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(MultiBodyAdvance_Adaptive)
+    ->Arg(3)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(MultiBodyAutoStepRule_Literal)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyAutoStepRule)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(InOrderSum)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();

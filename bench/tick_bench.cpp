@@ -43,7 +43,27 @@ void MultiBodyTick_Auto(benchmark::State& state) { BenchTick(state, true); }
 
 }  // namespace
 
-BENCHMARK(MultiBodyTick)->Arg(3)->Arg(100)->Arg(383)->Arg(1000)->DenseRange(1600, 3000, 200)->Arg(4000)->Arg(6000)->Arg(7500)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MultiBodyTick_Auto)->Arg(3)->Arg(100)->Arg(383)->Arg(1000)->DenseRange(1600, 3000, 200)->Arg(4000)->Arg(6000)->Arg(7500)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MultiBodyTick)
+    ->Arg(3)
+    ->Arg(100)
+    ->Arg(383)
+    ->Arg(1000)
+    ->DenseRange(1600, 3000, 200)
+    ->Arg(4000)
+    ->Arg(6000)
+    ->Arg(7500)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(MultiBodyTick_Auto)
+    ->Arg(3)
+    ->Arg(100)
+    ->Arg(383)
+    ->Arg(1000)
+    ->DenseRange(1600, 3000, 200)
+    ->Arg(4000)
+    ->Arg(6000)
+    ->Arg(7500)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace velmora

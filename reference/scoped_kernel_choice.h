@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "multi_body/threads.h"
 #include "multi_body/pair_quotients.h"
+#include "multi_body/threads.h"
 #include "vector_target.h"
 
 namespace velmora {

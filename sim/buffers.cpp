@@ -29,9 +29,7 @@ void* Reallocate(void* p, std::size_t bytes) {
 
 }  // namespace
 
-Vector AllocVector(int n) {
-  return static_cast<Vector>(Reallocate(nullptr, ByteSize(n, sizeof(double))));
-}
+Vector AllocVector(int n) { return static_cast<Vector>(Reallocate(nullptr, ByteSize(n, sizeof(double)))); }
 
 Vector ResizeVector(Vector p, int n) {
   if (p == nullptr) return AllocVector(n);

@@ -38,8 +38,8 @@ void ThrowOnFloatingPointError(const char* where, const char* undefinedCause) {
   // An overflow comes first: the infinity it leaves behind turns later
   // operations (inf - inf, 0 * inf) invalid, and that is not their cause.
   if (raised & FE_OVERFLOW)
-    throw FloatingPointError(std::string("A value grew too large for a floating point number (floating point overflow in ") +
-                             where + ").");
+    throw FloatingPointError(
+        std::string("A value grew too large for a floating point number (floating point overflow in ") + where + ").");
   const char* flag = (raised & FE_INVALID) ? "invalid floating point operation" : "floating point division by zero";
   throw FloatingPointError(std::string(undefinedCause) + " (" + flag + " in " + where + ").");
 }

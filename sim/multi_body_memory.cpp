@@ -35,7 +35,9 @@ std::optional<std::uint64_t> LimitFromFile(const char* path) {
 
 // Whole mebibytes, rounded up for what a count needs and down for what may be
 // used, so that a refused count never reads as needing no more than allowed.
-std::string MebibytesUp(std::uint64_t bytes) { return std::to_string((bytes >> 20) + ((bytes & 0xFFFFF) != 0)) + " MiB"; }
+std::string MebibytesUp(std::uint64_t bytes) {
+  return std::to_string((bytes >> 20) + ((bytes & 0xFFFFF) != 0)) + " MiB";
+}
 std::string MebibytesDown(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
 }  // namespace
@@ -69,8 +71,7 @@ std::uint64_t MultiBodyMemoryBound() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long pageSize = sysconf(_SC_PAGESIZE);
   std::uint64_t usable = std::numeric_limits<std::uint64_t>::max();
-  if (pages > 0 && pageSize > 0)
-    usable = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  if (pages > 0 && pageSize > 0) usable = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
   // A container may hold the process to less than the machine has; going
   // past that limit gets the program killed instead of refused.
   for (const char* limit : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"})
@@ -88,7 +89,8 @@ void CheckBodyCount(std::int64_t n, std::uint64_t bytesPerBodyAbove) {
                            " values exceeds the largest array length, " + std::to_string(INT_MAX) + ".");
   const auto bytes = MultiBodyBytes(n, bytesPerBodyAbove);
   if (!bytes || *bytes > SIZE_MAX)
-    throw BodyCountRefused("The body count " + count + " is too large: its arrays do not fit in this program's "
+    throw BodyCountRefused("The body count " + count +
+                           " is too large: its arrays do not fit in this program's "
                            "address space.");
   const std::uint64_t bound = MultiBodyMemoryBound();
   if (*bytes > bound)

@@ -12,12 +12,12 @@
 #include <cstdlib>
 
 #if defined(VELMORA_CHECK_PRECONDITIONS)
-#define VELMORA_EXPECTS(condition)                                                                    \
-  do {                                                                                                \
-    if (!(condition)) {                                                                               \
-      std::fprintf(stderr, "%s:%d: precondition failed: %s\n", __FILE__, __LINE__, #condition);      \
-      std::abort();                                                                                   \
-    }                                                                                                 \
+#define VELMORA_EXPECTS(condition)                                                              \
+  do {                                                                                          \
+    if (!(condition)) {                                                                         \
+      std::fprintf(stderr, "%s:%d: precondition failed: %s\n", __FILE__, __LINE__, #condition); \
+      std::abort();                                                                             \
+    }                                                                                           \
   } while (false)
 #else
 #define VELMORA_EXPECTS(condition) \

@@ -23,8 +23,7 @@ class WorkVector {
 
 }  // namespace
 
-void RungeKutta4(void* model, double h, int n, DerivativeFunc f, double t, const double* y,
-                 double* yout) {
+void RungeKutta4(void* model, double h, int n, DerivativeFunc f, double t, const double* y, double* yout) {
   // Declared in reverse so that destruction frees k1, k2, k3, w, d: the order
   // in which the integration step, as the program's documents define it,
   // releases its work vectors. No result depends on it; it keeps the step

@@ -39,8 +39,8 @@ void ThreeBodyDerivative(void* record, double /*t*/, const double* y, double* dy
 }
 
 void ThreeBodyAutoStep(ThreeBodyModel& model) {
-  const double sum = std::pow(model.Distance[0], -2.0) + std::pow(model.Distance[1], -2.0) +
-                     std::pow(model.Distance[2], -2.0);
+  const double sum =
+      std::pow(model.Distance[0], -2.0) + std::pow(model.Distance[1], -2.0) + std::pow(model.Distance[2], -2.0);
   double step = model.StepCoef / sum;
   ComputeBeforeFlagTest(step);
   ThrowOnFloatingPointError("the adaptive step rule", kNoPairForTheAdaptiveStep);

@@ -14,8 +14,7 @@ struct ThreeBodyModel {
   double Distance[kBodies] = {0.0, 0.0, 0.0};  // r12, r13, r23 of the last evaluation
   double Step = 0.0025;
   double StepCoef = 0.025;
-  double InitialState[kStateSize] = {-0.5, 0.0, 0.5, 0.0, -0.1, 0.75,
-                                     0.0,  -0.3, 0.0, 0.3, 0.0,  -0.3};
+  double InitialState[kStateSize] = {-0.5, 0.0, 0.5, 0.0, -0.1, 0.75, 0.0, -0.3, 0.0, 0.3, 0.0, -0.3};
   double State[kStateSize] = {};
   double NextState[kStateSize] = {};
   std::int32_t AutoStep = 0;

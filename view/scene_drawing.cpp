@@ -6,8 +6,8 @@
 #include "canvas.h"
 #include "canvas_coordinates.h"
 #include "hue_colour.h"
-#include "state_layout.h"
 #include "preconditions.h"
+#include "state_layout.h"
 
 namespace velmora {
 
@@ -90,7 +90,9 @@ void PrepareView(ViewTransform& view, int width, int height, Point2D worldTopLef
   const int side = width < height ? width : height;
   const double halfSide = side / 2.0;  // exact: an odd side puts corners on half pixels
   // The centre at the integer halves: an odd width puts it half a pixel left.
-  const auto centreX = static_cast<double>(width / 2), centreY = static_cast<double>(height / 2);  // NOLINT(bugprone-integer-division)
+  // NOLINTBEGIN(bugprone-integer-division)
+  const auto centreX = static_cast<double>(width / 2), centreY = static_cast<double>(height / 2);
+  // NOLINTEND(bugprone-integer-division)
   view.SetIdentity();
   view.SetScreenRect(Point2D(centreX - halfSide, centreY - halfSide), Point2D(centreX + halfSide, centreY + halfSide));
   view.SetWorldRect(worldTopLeft, worldBottomRight);
@@ -100,7 +102,7 @@ void DrawThreeBodyScene(const ThreeBodyModel& model, ViewState& state, ViewTrans
   static constexpr Colour kColours[ThreeBodyModel::kBodies] = {clRed, clLime, clBlue};
   VELMORA_EXPECTS(state.BodyScreen.size() == ThreeBodyModel::kBodies &&
                   state.HandleScreen.size() == ThreeBodyModel::kBodies);
-  const SceneBodies bodies{ThreeBodyModel::kBodies,  model.Mass,  model.State, state.BodyScreen.data(),
+  const SceneBodies bodies{ThreeBodyModel::kBodies,   model.Mass, model.State, state.BodyScreen.data(),
                            state.HandleScreen.data(), kColours};
   DrawScene(bodies, view, state.ViewTopLeft, state.ViewBottomRight);
 }
@@ -116,8 +118,8 @@ void DrawMultiBodyScene(int count, const double* mass, const double* bodiesState
   thread_local BodyColourTable colours;
   VELMORA_EXPECTS(state.BodyScreen.size() == static_cast<std::size_t>(count) &&
                   state.HandleScreen.size() == static_cast<std::size_t>(count));
-  const SceneBodies bodies{count, mass, bodiesState, state.BodyScreen.data(), state.HandleScreen.data(),
-                           colours.For(count).data()};
+  const SceneBodies bodies{
+      count, mass, bodiesState, state.BodyScreen.data(), state.HandleScreen.data(), colours.For(count).data()};
   DrawScene(bodies, view, state.ViewTopLeft, state.ViewBottomRight);
 }
 

@@ -37,13 +37,14 @@ unsigned long long EvaluationWork(int n, int parts) {
   const int blocks = MultiBodyBlocks(n, parts);
   std::uint64_t work = 0;
   for (int k = 0; k < blocks; ++k)
-    work += PairsOfBlock(static_cast<std::uint64_t>(n),
-                         static_cast<std::uint64_t>(MultiBodyBlockStart(n, blocks, k + 1) - MultiBodyBlockStart(n, blocks, k)));
+    work += PairsOfBlock(
+        static_cast<std::uint64_t>(n),
+        static_cast<std::uint64_t>(MultiBodyBlockStart(n, blocks, k + 1) - MultiBodyBlockStart(n, blocks, k)));
   return work;
 }
 
-void EvaluateMultiBody(int n, const double* mass, const double* state, double* dydt, int parts,
-                       StepProgress* progress, RuleSum* rule) {
+void EvaluateMultiBody(int n, const double* mass, const double* state, double* dydt, int parts, StepProgress* progress,
+                       RuleSum* rule) {
   VELMORA_EXPECTS(n >= 0 && parts >= 1);
   // Allocated per evaluation: the allocator keeps the block at hand from one
   // evaluation to the next, and nothing outlives the step on the thread that
@@ -53,7 +54,8 @@ void EvaluateMultiBody(int n, const double* mass, const double* state, double* d
   constexpr std::size_t kLine = 64 / sizeof(double);
   const std::size_t stride = (static_cast<std::size_t>(n) + kLine - 1) / kLine * kLine;
   std::vector<double> columns(4 * stride + kLine, 0.0);
-  double* x = columns.data() + (kLine - reinterpret_cast<std::uintptr_t>(columns.data()) / sizeof(double) % kLine) % kLine;
+  double* x =
+      columns.data() + (kLine - reinterpret_cast<std::uintptr_t>(columns.data()) / sizeof(double) % kLine) % kLine;
   double* y = x + stride;
   double* ax = y + stride;
   double* ay = ax + stride;

@@ -21,8 +21,8 @@ namespace velmora {
 /// accelerations raised no error flag, the rule's sum over the same positions
 /// into *rule, its flags kept apart there. A watched step (progress not null)
 /// reports its work and throws StepCancelled when it is cancelled.
-void EvaluateMultiBody(int n, const double* mass, const double* state, double* dydt, int parts,
-                       StepProgress* progress, RuleSum* rule);
+void EvaluateMultiBody(int n, const double* mass, const double* state, double* dydt, int parts, StepProgress* progress,
+                       RuleSum* rule);
 
 /// The pair work one evaluation of n bodies in `parts` parts reports to a
 /// watched step, the rule's sum not included (it reports 2 N (N - 1) / 2).

@@ -48,8 +48,8 @@
 #include <cstdint>
 
 #include "inverse_squares.h"
-#include "set_bit_list.h"
 #include "lane_division-inl.h"
+#include "set_bit_list.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace velmora::HWY_NAMESPACE {
@@ -193,8 +193,8 @@ std::size_t DecideOnTarget(const double* in, double* out, std::size_t n, std::ui
 // (yb - ya)^2); the lanes of a row's end that do not fill a vector are decided
 // one at a time.
 template <bool kAdding>
-std::size_t PairDistancesBlock(const PairPositions& p, int& a, int& b, double* distances, double* out,
-                               std::size_t n, std::uint16_t* undecided, InOrderAddition* addition) {
+std::size_t PairDistancesBlock(const PairPositions& p, int& a, int& b, double* distances, double* out, std::size_t n,
+                               std::uint16_t* undecided, InOrderAddition* addition) {
   const hn::ScalableTag<double> d;
   const hn::CappedTag<double, 1> d1;
   const int lanes = static_cast<int>(hn::Lanes(d));
@@ -226,8 +226,8 @@ std::size_t PairDistancesBlock(const PairPositions& p, int& a, int& b, double* d
   return count;
 }
 
-std::size_t PairDistancesOnTarget(const PairPositions& p, int& a, int& b, double* distances, double* out,
-                                  std::size_t n, std::uint16_t* undecided, InOrderAddition* addition) {
+std::size_t PairDistancesOnTarget(const PairPositions& p, int& a, int& b, double* distances, double* out, std::size_t n,
+                                  std::uint16_t* undecided, InOrderAddition* addition) {
   if (addition != nullptr) return PairDistancesBlock<true>(p, a, b, distances, out, n, undecided, addition);
   return PairDistancesBlock<false>(p, a, b, distances, out, n, undecided, nullptr);
 }

@@ -17,8 +17,8 @@
 #include <cstdint>
 
 #include "pair_kernel.h"
-#include "preconditions.h"
 #include "pair_quotients.h"
+#include "preconditions.h"
 #include "shared_divisor_quotients-inl.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -71,8 +71,8 @@ constexpr int kRows = 2;  // every other target has 128-bit vectors at least
 template <class D>
 HWY_INLINE void StoreTransposed(D d, const double (*rows)[hn::MaxLanes(D())], double* out) {
   if constexpr (kRows == 4)
-    hn::StoreInterleaved4(hn::Load(d, rows[0]), hn::Load(d, rows[1]), hn::Load(d, rows[2]), hn::Load(d, rows[3]),
-                          d, out);
+    hn::StoreInterleaved4(hn::Load(d, rows[0]), hn::Load(d, rows[1]), hn::Load(d, rows[2]), hn::Load(d, rows[3]), d,
+                          out);
   else if constexpr (kRows == 2)
     hn::StoreInterleaved2(hn::Load(d, rows[0]), hn::Load(d, rows[1]), d, out);
   else

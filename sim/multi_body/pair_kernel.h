@@ -46,13 +46,13 @@ namespace velmora {
 
 /// One derivative's pair work, shared by the parts that run it.
 struct MultiBodyPairWork {
-  int count = 0;                    // N
-  const double* x = nullptr;        // N positions, x components
-  const double* y = nullptr;        // N positions, y components
-  const double* mass = nullptr;     // N masses
-  double* ax = nullptr;             // N accelerations, x: 0 on entry
-  double* ay = nullptr;             // N accelerations, y: 0 on entry
-  StepProgress* progress = nullptr; // a watched step's, or null
+  int count = 0;                     // N
+  const double* x = nullptr;         // N positions, x components
+  const double* y = nullptr;         // N positions, y components
+  const double* mass = nullptr;      // N masses
+  double* ax = nullptr;              // N accelerations, x: 0 on entry
+  double* ay = nullptr;              // N accelerations, y: 0 on entry
+  StepProgress* progress = nullptr;  // a watched step's, or null
   // Set by the part that saw the cancel; the others stop at their next poll.
   std::atomic<bool>* stopped = nullptr;
 };

@@ -38,8 +38,8 @@ PairQuotientMethod FasterPairQuotientMethod(PairTriangle triangle) {
     y[i] = coordinate();
     mass[i] = 0.5 / (i + 1);
   }
-  const MultiBodyPairWork work{.count = static_cast<int>(kBodies), .x = x, .y = y, .mass = mass, .ax = mass + kBodies,
-                               .ay = mass + 2 * kBodies};
+  const MultiBodyPairWork work{
+      .count = static_cast<int>(kBodies), .x = x, .y = y, .mass = mass, .ax = mass + kBodies, .ay = mass + 2 * kBodies};
   const SavedFloatingPointFlags saved;
   using Clock = std::chrono::steady_clock;
   Clock::duration best[2] = {Clock::duration::max(), Clock::duration::max()};

@@ -76,9 +76,9 @@
 namespace velmora {
 // What pass 2 finds in a run of exact terms.
 struct TermUnits {
-  double units = 0.0;  // the sum of their rho; meaningful only if `fit`
-  bool fit = false;    // every t / u finite, below 2^53 and not ending in one half
-  bool finite = false; // every term finite
+  double units = 0.0;   // the sum of their rho; meaningful only if `fit`
+  bool fit = false;     // every t / u finite, below 2^53 and not ending in one half
+  bool finite = false;  // every term finite
 };
 }  // namespace velmora
 #endif
@@ -180,9 +180,9 @@ int BinadeOf(double s) {
 
 // Where the terms come from.
 struct TermSource {
-  const double* given;     // distances given, or null
-  PairPositions positions; // otherwise the pair distances of these bodies
-  std::uint64_t count;     // terms
+  const double* given;      // distances given, or null
+  PairPositions positions;  // otherwise the pair distances of these bodies
+  std::uint64_t count;      // terms
   // No distance can raise an error flag, so that pow's flags need not be
   // told apart from the distances' (DistancesRaiseNoError).
   bool quietDistances;
@@ -213,8 +213,8 @@ static_assert(kSegmentTerms <= kMaxVectorPass);
 // returns the flags pow raised for them and drops those of computing the
 // distances; otherwise leaves every flag raised and returns 0.
 template <class PerChunk>
-int ForEachChunk(const TermSource& source, std::uint64_t first, std::uint64_t count, Chunk& chunk,
-                 bool powFlagsApart, PerChunk perChunk) {
+int ForEachChunk(const TermSource& source, std::uint64_t first, std::uint64_t count, Chunk& chunk, bool powFlagsApart,
+                 PerChunk perChunk) {
   VELMORA_EXPECTS(first <= source.count && count <= source.count - first);
   int powFlags = 0;
   PairPlace pair{0, 1};
@@ -228,8 +228,8 @@ int ForEachChunk(const TermSource& source, std::uint64_t first, std::uint64_t co
       undecided = DecideInverseSquares(distances, chunk.terms.data(), n, chunk.undecided.data());
     } else {
       distances = chunk.distances.data();
-      undecided = DecidePairDistances(source.positions, pair.i, pair.j, chunk.distances.data(), chunk.terms.data(),
-                                      n, chunk.undecided.data());
+      undecided = DecidePairDistances(source.positions, pair.i, pair.j, chunk.distances.data(), chunk.terms.data(), n,
+                                      chunk.undecided.data());
     }
     if (powFlagsApart) {
       ClearFloatingPointFlags();
@@ -272,8 +272,8 @@ double AddInOrderAlongThePasses(const TermSource& source, std::uint64_t first, s
       undecided = DecideInverseSquares(distances, chunk.terms.data(), n, chunk.undecided.data(), adding);
     } else {
       distances = chunk.distances.data();
-      undecided = DecidePairDistances(source.positions, pair.i, pair.j, chunk.distances.data(), chunk.terms.data(),
-                                      n, chunk.undecided.data(), adding);
+      undecided = DecidePairDistances(source.positions, pair.i, pair.j, chunk.distances.data(), chunk.terms.data(), n,
+                                      chunk.undecided.data(), adding);
     }
     s = addition.sum;
     InverseSquaresAt(distances, chunk.undecided.data(), undecided, chunk.values.data());
@@ -319,9 +319,7 @@ struct ParallelPass {
   std::atomic<std::uint64_t> next{0};
 
   std::uint64_t First(std::uint64_t segment) const { return segment * length; }
-  std::uint64_t Length(std::uint64_t segment) const {
-    return std::min(length, source.count - First(segment));
-  }
+  std::uint64_t Length(std::uint64_t segment) const { return std::min(length, source.count - First(segment)); }
 
   void Run() {
     Chunk chunk;  // NOLINT(cppcoreguidelines-pro-type-member-init): scratch, written before it is read
@@ -454,8 +452,8 @@ RuleSum Sum(const TermSource& source, std::uint64_t bodies, int parts, StepProgr
 
 RuleSum SumOfInverseSquaredPairDistances(const double* x, const double* y, int n, int parts, StepProgress* progress,
                                          std::atomic<bool>* stopped) {
-  const TermSource source{nullptr, {x, y, n}, PairCount(static_cast<std::uint64_t>(std::max(n, 0))),
-                          DistancesRaiseNoError(x, y, n)};
+  const TermSource source{
+      nullptr, {x, y, n}, PairCount(static_cast<std::uint64_t>(std::max(n, 0))), DistancesRaiseNoError(x, y, n)};
   return Sum(source, static_cast<std::uint64_t>(std::max(n, 0)), parts, progress, stopped);
 }
 

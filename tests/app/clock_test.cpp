@@ -281,9 +281,10 @@ TEST_F(FormTest, AdjustOnBodiesTooFarApartShowsOneErrorAndKeepsTheView) {
   ASSERT_TRUE(errors.empty());
   Click(f.Button_TBPAdjust);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0],
-            "A value grew too large for a floating point number (floating point overflow in fitting the view around the "
-            "bodies).");
+  EXPECT_EQ(
+      errors[0],
+      "A value grew too large for a floating point number (floating point overflow in fitting the view around the "
+      "bodies).");
   EXPECT_EQ(f.ThreeBodyViewState.ViewTopLeft.x, topLeft.x);
   EXPECT_EQ(f.ThreeBodyViewState.ViewTopLeft.y, topLeft.y);
   EXPECT_EQ(f.ThreeBodyViewState.ViewBottomRight.x, bottomRight.x);
@@ -349,8 +350,9 @@ TEST_F(FormTest, AnOverflowInTheStepsResultKeepsTheStepAndIsNamedAsTheIntegratio
     Click(tab.controls.run);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 5000));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "A value grew too large for a floating point number (floating point overflow in the "
-                         "integration step).");
+    EXPECT_EQ(errors[0],
+              "A value grew too large for a floating point number (floating point overflow in the "
+              "integration step).");
     EXPECT_EQ(tab.controls.step->text().toStdString(), "1");
     EXPECT_EQ(tab.controls.run->text().toStdString(), "Active");
   }

@@ -17,11 +17,11 @@ struct StateField {
 };
 
 const StateField kThreeBodyStateFields[] = {
-    {"pos 1x", &TForm_Velmora::Edit_TBPPos1x, 0}, {"pos 1y", &TForm_Velmora::Edit_TBPPos1y, 1},
-    {"pos 2x", &TForm_Velmora::Edit_TBPPos2x, 2}, {"pos 2y", &TForm_Velmora::Edit_TBPPos2y, 3},
-    {"pos 3x", &TForm_Velmora::Edit_TBPPos3x, 4}, {"pos 3y", &TForm_Velmora::Edit_TBPPos3y, 5},
-    {"vel 1x", &TForm_Velmora::Edit_TBPVel1x, 6}, {"vel 1y", &TForm_Velmora::Edit_TBPVel1y, 7},
-    {"vel 2x", &TForm_Velmora::Edit_TBPVel2x, 8}, {"vel 2y", &TForm_Velmora::Edit_TBPVel2y, 9},
+    {"pos 1x", &TForm_Velmora::Edit_TBPPos1x, 0},  {"pos 1y", &TForm_Velmora::Edit_TBPPos1y, 1},
+    {"pos 2x", &TForm_Velmora::Edit_TBPPos2x, 2},  {"pos 2y", &TForm_Velmora::Edit_TBPPos2y, 3},
+    {"pos 3x", &TForm_Velmora::Edit_TBPPos3x, 4},  {"pos 3y", &TForm_Velmora::Edit_TBPPos3y, 5},
+    {"vel 1x", &TForm_Velmora::Edit_TBPVel1x, 6},  {"vel 1y", &TForm_Velmora::Edit_TBPVel1y, 7},
+    {"vel 2x", &TForm_Velmora::Edit_TBPVel2x, 8},  {"vel 2y", &TForm_Velmora::Edit_TBPVel2y, 9},
     {"vel 3x", &TForm_Velmora::Edit_TBPVel3x, 10}, {"vel 3y", &TForm_Velmora::Edit_TBPVel3y, 11},
 };
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>

@@ -8,6 +8,7 @@
 // its screen's "dpr" says, while the scale factor that Qt derives from the
 // DPI applies to screens and windows alike on every Qt 6.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
@@ -139,8 +139,8 @@ TEST_F(HighDensityTest, VelocityLinesAreOneLogicalPixelWide) {
 
 struct PickCase {
   const char* name;
-  int offset;        // logical pixels below body 3's centre
-  bool picksBody;    // otherwise the press pans the view
+  int offset;      // logical pixels below body 3's centre
+  bool picksBody;  // otherwise the press pans the view
 };
 
 class HighDensityPickTest : public HighDensityTest, public ::testing::WithParamInterface<PickCase> {};

@@ -18,9 +18,9 @@ TEST_F(FormTest, ReturnEnterAndSpacePressTheFocusedButton) {
     QPushButton* button;
     QWidget* sheet;
   } const buttons[] = {
-      {"Button_TBPAnim", f.Button_TBPAnim, f.TabSheet_TBP},   {"Button_TBPReset", f.Button_TBPReset, f.TabSheet_TBP},
+      {"Button_TBPAnim", f.Button_TBPAnim, f.TabSheet_TBP},     {"Button_TBPReset", f.Button_TBPReset, f.TabSheet_TBP},
       {"Button_TBPAdjust", f.Button_TBPAdjust, f.TabSheet_TBP}, {"Button_MBPAnim", f.Button_MBPAnim, f.TabSheet1},
-      {"Button_MBPReset", f.Button_MBPReset, f.TabSheet1},    {"Button_MBPAdjust", f.Button_MBPAdjust, f.TabSheet1},
+      {"Button_MBPReset", f.Button_MBPReset, f.TabSheet1},      {"Button_MBPAdjust", f.Button_MBPAdjust, f.TabSheet1},
   };
   struct Key {
     const char* name;

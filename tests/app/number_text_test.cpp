@@ -11,9 +11,12 @@ TEST(FloatToText, GeneralFormatWithFifteenDigits) {
     double value;
     const char* text;
   } cases[] = {
-      {0.0025, "0.0025"}, {1.0 / 6.0, "0.166666666666667"}, {-0.5, "-0.5"}, {0.5, "0.5"},
-      {10, "10"},         {0.85, "0.85"},                   {1e-5, "1e-05"}, {1e20, "1e+20"},
-      {0.1 + 0.2, "0.3"}, {-0.0, "-0"},                     {0, "0"},
+      {0.0025, "0.0025"}, {1.0 / 6.0, "0.166666666666667"},
+      {-0.5, "-0.5"},     {0.5, "0.5"},
+      {10, "10"},         {0.85, "0.85"},
+      {1e-5, "1e-05"},    {1e20, "1e+20"},
+      {0.1 + 0.2, "0.3"}, {-0.0, "-0"},
+      {0, "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(FloatToText(c.value), c.text) << c.value;
 }
@@ -23,9 +26,8 @@ TEST(TextToFloat, AcceptsPlainDecimalNumbers) {
     const char* text;
     double value;
   } cases[] = {
-      {"0.0025", 0.0025}, {" 1.5 ", 1.5}, {"+2", 2}, {"-.5", -0.5}, {"5.", 5},
-      {"1e3", 1000},      {"1E-3", 1e-3}, {"1e308", 1e308},           {"1e-320", 1e-320},
-      {"-0", -0.0},
+      {"0.0025", 0.0025}, {" 1.5 ", 1.5}, {"+2", 2},        {"-.5", -0.5},      {"5.", 5},
+      {"1e3", 1000},      {"1E-3", 1e-3}, {"1e308", 1e308}, {"1e-320", 1e-320}, {"-0", -0.0},
   };
   for (const auto& c : cases) EXPECT_EQ(TextToFloat(c.text), c.value) << c.text;
 }
@@ -54,8 +56,8 @@ TEST(TextToFloat, NumbersTooSmallForADoubleReadAsSignedZero) {
 }
 
 TEST(TextToFloat, RefusesEverythingElseWithTheFieldsText) {
-  for (const char* text : {"", " ", "1,5", "nan", "inf", "-inf", "0x10", "1.5a", "e5", ".", "1e",
-                           "1e400", "-1e400", "1e99999999999999999999", "--1", "+-1", "1 2", "１"}) {
+  for (const char* text : {"", " ", "1,5", "nan", "inf", "-inf", "0x10", "1.5a", "e5", ".", "1e", "1e400", "-1e400",
+                           "1e99999999999999999999", "--1", "+-1", "1 2", "１"}) {
     SCOPED_TRACE(text);
     try {
       TextToFloat(text);

@@ -86,7 +86,8 @@ template <class C>
 class Picture : public DrawingSurface {
  public:
   Picture(int width, int height, qreal ratio)
-      : width_(width), height_(height),
+      : width_(width),
+        height_(height),
         image_(static_cast<int>(std::ceil(width * ratio)), static_cast<int>(std::ceil(height * ratio)),
                QImage::Format_RGB32) {
     image_.setDevicePixelRatio(ratio);

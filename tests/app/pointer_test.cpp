@@ -64,9 +64,7 @@ Tab<MultiBodyModel> MultiBodyTab(TForm_Velmora& f) {
 
 QPoint Pixel(const Point2D& p) { return {static_cast<int>(std::trunc(p.x)), static_cast<int>(std::trunc(p.y))}; }
 
-void Press(Image* image, QPoint p, Qt::MouseButton button = Qt::LeftButton) {
-  QTest::mousePress(image, button, {}, p);
-}
+void Press(Image* image, QPoint p, Qt::MouseButton button = Qt::LeftButton) { QTest::mousePress(image, button, {}, p); }
 void MoveTo(Image* image, QPoint p) { QTest::mouseMove(image, p); }
 void Release(Image* image, QPoint p, Qt::MouseButton button = Qt::LeftButton) {
   QTest::mouseRelease(image, button, {}, p);
@@ -213,8 +211,8 @@ TEST_F(PointerFormTest, PickSquareIsOpenAtTwentyFivePixels) {
     int dx, dy;
     int target;
   } offsets[] = {
-      {25, 0, 0},  {-25, 0, 0}, {0, 25, 0}, {0, -25, 0}, {25, -25, 0}, {-25, 3, 0},
-      {24, 0, 4},  {-24, 24, 4}, {3, -24, 4},  // body #1 rests, so its handle (target N + 1) wins
+      {25, 0, 0},  {-25, 0, 0}, {0, 25, 0},   {0, -25, 0}, {25, -25, 0},
+      {-25, 3, 0}, {24, 0, 4},  {-24, 24, 4}, {3, -24, 4},  // body #1 rests, so its handle (target N + 1) wins
   };
   for (const auto& o : offsets) {
     SCOPED_TRACE(testing::Message() << "offset " << o.dx << ", " << o.dy);

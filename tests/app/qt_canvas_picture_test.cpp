@@ -3,9 +3,9 @@
 // the canvas's shortcuts (settings the painter already has, shapes copied
 // from its tables, shapes that cover no pixel) must not change a pixel.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QPainter>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +16,8 @@
 #include <type_traits>
 
 #include "fit_view.h"
-#include "plain_painter_canvas.h"
 #include "image.h"
+#include "plain_painter_canvas.h"
 #include "qt_canvas.h"
 #include "scene_drawing.h"
 #include "state_layout.h"
@@ -143,8 +143,8 @@ TEST(ScenePicture, MultiBodyScenesAsThePlainPainterDrawsThem) {
       {"tiny, huge, empty and inverted discs", 240, 600, 600,
        [](MultiBodyModel& m, ViewState& v) {
          Scatter(m, 4, 10, 3);
-         const double masses[] = {0,    -0.5, 1e-6, 1e-3, 0.02, 0.0357, 0.036, 0.04, 0.07, 0.1,
-                                  0.5,  1,    2.29, 2.3,  4.5,  5,      20,    1e300, -1e300, 0.25};
+         const double masses[] = {0,   -0.5, 1e-6, 1e-3, 0.02, 0.0357, 0.036, 0.04,  0.07,   0.1,
+                                  0.5, 1,    2.29, 2.3,  4.5,  5,      20,    1e300, -1e300, 0.25};
          for (int i = 0; i < m.Count; ++i) m.Mass[i] = masses[i % 20];
          FitView(m.State, m.Count, v.ViewTopLeft, v.ViewBottomRight);
        }},
@@ -203,8 +203,8 @@ TEST(ScenePicture, EachLineAndDiscAsThePlainPainterDrawsIt) {
             c->MoveTo(start.x(), start.y());
             c->LineTo(start.x() + dx, start.y() + dy);
           }
-          ASSERT_EQ(difference(), "") << "line from (" << start.x() << ", " << start.y() << ") by (" << dx << ", "
-                                      << dy << ") at ratio " << ratio;
+          ASSERT_EQ(difference(), "") << "line from (" << start.x() << ", " << start.y() << ") by (" << dx << ", " << dy
+                                      << ") at ratio " << ratio;
         }
     for (const QPoint start : starts)
       for (int width = -2; width <= 66; ++width)

@@ -31,15 +31,24 @@ struct Text {
 
 std::vector<Text> LabelsAndCheckBoxes(TForm_Velmora& f) {
   return {
-      {"Label_TBPMass1", f.Label_TBPMass1}, {"Label_TBPPos1", f.Label_TBPPos1},
-      {"Label_TBPVel1", f.Label_TBPVel1},   {"Label_TBPMass2", f.Label_TBPMass2},
-      {"Label_TBPPos2", f.Label_TBPPos2},   {"Label_TBPVel2", f.Label_TBPVel2},
-      {"Label_TBPMass3", f.Label_TBPMass3}, {"Label_TBPPos3", f.Label_TBPPos3},
-      {"Label_TBPVel3", f.Label_TBPVel3},   {"Label_TBPStep", f.Label_TBPStep},
-      {"Label_TBPWait", f.Label_TBPWait},   {"CheckBox_TBPAutoStep", f.CheckBox_TBPAutoStep},
-      {"Label_MBPNumber", f.Label_MBPNumber}, {"Label_MBPMassi", f.Label_MBPMassi},
-      {"Label_MBPPosi", f.Label_MBPPosi},   {"Label_MBPVeli", f.Label_MBPVeli},
-      {"Label_MBPStep", f.Label_MBPStep},   {"Label_MBPWait", f.Label_MBPWait},
+      {"Label_TBPMass1", f.Label_TBPMass1},
+      {"Label_TBPPos1", f.Label_TBPPos1},
+      {"Label_TBPVel1", f.Label_TBPVel1},
+      {"Label_TBPMass2", f.Label_TBPMass2},
+      {"Label_TBPPos2", f.Label_TBPPos2},
+      {"Label_TBPVel2", f.Label_TBPVel2},
+      {"Label_TBPMass3", f.Label_TBPMass3},
+      {"Label_TBPPos3", f.Label_TBPPos3},
+      {"Label_TBPVel3", f.Label_TBPVel3},
+      {"Label_TBPStep", f.Label_TBPStep},
+      {"Label_TBPWait", f.Label_TBPWait},
+      {"CheckBox_TBPAutoStep", f.CheckBox_TBPAutoStep},
+      {"Label_MBPNumber", f.Label_MBPNumber},
+      {"Label_MBPMassi", f.Label_MBPMassi},
+      {"Label_MBPPosi", f.Label_MBPPosi},
+      {"Label_MBPVeli", f.Label_MBPVeli},
+      {"Label_MBPStep", f.Label_MBPStep},
+      {"Label_MBPWait", f.Label_MBPWait},
       {"CheckBox_MBPAutoStep", f.CheckBox_MBPAutoStep},
   };
 }

@@ -44,8 +44,7 @@ class QtApplication : public ::testing::Environment {
   std::unique_ptr<QApplication> application_;
 };
 
-[[maybe_unused]] const auto* const kQtApplication =
-    ::testing::AddGlobalTestEnvironment(new QtApplication);
+[[maybe_unused]] const auto* const kQtApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 // The menu bar is kept at 22 pixels so that the page control gets the
 // 640 x 458 client area below it.
@@ -69,35 +68,35 @@ struct ControlRow {
 void AddBodyBox(std::vector<ControlRow>& rows, const std::string& tag, const std::string& k) {
   const std::string box = "GroupBox_" + tag + "Body" + k;
   rows.insert(rows.end(), {
-      {"Label_" + tag + "Mass" + k, "QLabel", box, QRect(8, 17, 27, 12), "mass"},
-      {"Edit_" + tag + "Mass" + k, "QLineEdit", box, QRect(52, 13, 141, 20), ""},
-      {"Label_" + tag + "Pos" + k, "QLabel", box, QRect(8, 41, 40, 12), "position"},
-      {"Edit_" + tag + "Pos" + k + "x", "QLineEdit", box, QRect(52, 37, 69, 20), ""},
-      {"Edit_" + tag + "Pos" + k + "y", "QLineEdit", box, QRect(124, 37, 69, 20), ""},
-      {"Label_" + tag + "Vel" + k, "QLabel", box, QRect(8, 65, 40, 12), "velocity"},
-      {"Edit_" + tag + "Vel" + k + "x", "QLineEdit", box, QRect(52, 61, 69, 20), ""},
-      {"Edit_" + tag + "Vel" + k + "y", "QLineEdit", box, QRect(124, 61, 69, 20), ""},
-  });
+                              {"Label_" + tag + "Mass" + k, "QLabel", box, QRect(8, 17, 27, 12), "mass"},
+                              {"Edit_" + tag + "Mass" + k, "QLineEdit", box, QRect(52, 13, 141, 20), ""},
+                              {"Label_" + tag + "Pos" + k, "QLabel", box, QRect(8, 41, 40, 12), "position"},
+                              {"Edit_" + tag + "Pos" + k + "x", "QLineEdit", box, QRect(52, 37, 69, 20), ""},
+                              {"Edit_" + tag + "Pos" + k + "y", "QLineEdit", box, QRect(124, 37, 69, 20), ""},
+                              {"Label_" + tag + "Vel" + k, "QLabel", box, QRect(8, 65, 40, 12), "velocity"},
+                              {"Edit_" + tag + "Vel" + k + "x", "QLineEdit", box, QRect(52, 61, 69, 20), ""},
+                              {"Edit_" + tag + "Vel" + k + "y", "QLineEdit", box, QRect(124, 61, 69, 20), ""},
+                          });
 }
 
 void AddMiscBox(std::vector<ControlRow>& rows, const std::string& tag) {
   const std::string box = "GroupBox_" + tag + "Misc";
   rows.insert(rows.end(), {
-      {"Edit_" + tag + "Step", "QLineEdit", box, QRect(52, 37, 69, 20), ""},
-      {"CheckBox_" + tag + "AutoStep", "QCheckBox", box, QRect(124, 13, 69, 20), "auto step"},
-      {"Edit_" + tag + "StepCoef", "QLineEdit", box, QRect(124, 37, 69, 20), ""},
-      {"Edit_" + tag + "Wait", "QLineEdit", box, QRect(52, 61, 69, 20), ""},
-      {"Label_" + tag + "Step", "QLabel", box, QRect(8, 41, 22, 12), "step"},
-      {"Label_" + tag + "Wait", "QLabel", box, QRect(8, 65, 21, 12), "wait"},
-  });
+                              {"Edit_" + tag + "Step", "QLineEdit", box, QRect(52, 37, 69, 20), ""},
+                              {"CheckBox_" + tag + "AutoStep", "QCheckBox", box, QRect(124, 13, 69, 20), "auto step"},
+                              {"Edit_" + tag + "StepCoef", "QLineEdit", box, QRect(124, 37, 69, 20), ""},
+                              {"Edit_" + tag + "Wait", "QLineEdit", box, QRect(52, 61, 69, 20), ""},
+                              {"Label_" + tag + "Step", "QLabel", box, QRect(8, 41, 22, 12), "step"},
+                              {"Label_" + tag + "Wait", "QLabel", box, QRect(8, 65, 21, 12), "wait"},
+                          });
 }
 
 void AddRunButtons(std::vector<ControlRow>& rows, const std::string& tag, const std::string& panel) {
   rows.insert(rows.end(), {
-      {"Button_" + tag + "Anim", "QPushButton", panel, QRect(0, 0, 75, 25), "Active"},
-      {"Button_" + tag + "Reset", "QPushButton", panel, QRect(80, 0, 75, 25), "Reset"},
-      {"Button_" + tag + "Adjust", "QPushButton", panel, QRect(0, 32, 75, 25), "Adjust"},
-  });
+                              {"Button_" + tag + "Anim", "QPushButton", panel, QRect(0, 0, 75, 25), "Active"},
+                              {"Button_" + tag + "Reset", "QPushButton", panel, QRect(80, 0, 75, 25), "Reset"},
+                              {"Button_" + tag + "Adjust", "QPushButton", panel, QRect(0, 32, 75, 25), "Adjust"},
+                          });
 }
 
 std::vector<ControlRow> ControlTable() {
@@ -118,23 +117,24 @@ std::vector<ControlRow> ControlTable() {
 
   AddRunButtons(rows, "TBP", "Panel_TBPControl");
   rows.insert(rows.end(), {
-      {"GroupBox_TBPBody1", "QGroupBox", "Panel_TBPControl", QRect(0, 64, 201, 89), "body #1"},
-      {"GroupBox_TBPBody2", "QGroupBox", "Panel_TBPControl", QRect(0, 156, 201, 89), "body #2"},
-      {"GroupBox_TBPBody3", "QGroupBox", "Panel_TBPControl", QRect(0, 248, 201, 89), "body #3"},
-      {"GroupBox_TBPMisc", "QGroupBox", "Panel_TBPControl", QRect(0, 340, 201, 89), "misc."},
-  });
+                              {"GroupBox_TBPBody1", "QGroupBox", "Panel_TBPControl", QRect(0, 64, 201, 89), "body #1"},
+                              {"GroupBox_TBPBody2", "QGroupBox", "Panel_TBPControl", QRect(0, 156, 201, 89), "body #2"},
+                              {"GroupBox_TBPBody3", "QGroupBox", "Panel_TBPControl", QRect(0, 248, 201, 89), "body #3"},
+                              {"GroupBox_TBPMisc", "QGroupBox", "Panel_TBPControl", QRect(0, 340, 201, 89), "misc."},
+                          });
   for (const char* k : {"1", "2", "3"}) AddBodyBox(rows, "TBP", k);
   AddMiscBox(rows, "TBP");
 
   AddRunButtons(rows, "MBP", "Panel1_MBPControl");
-  rows.insert(rows.end(), {
-      {"Edit_MBPNumber", "QLineEdit", "Panel1_MBPControl", QRect(52, 76, 69, 20), "3"},
-      // Its "body #1" comes with the items the form adds; the description has none.
-      {"ComboBox_MBPBodyi", "QComboBox", "Panel1_MBPControl", QRect(52, 100, 140, 20), ""},
-      {"GroupBox_MBPBodyi", "QGroupBox", "Panel1_MBPControl", QRect(0, 156, 201, 89), "body #i"},
-      {"GroupBox_MBPMisc", "QGroupBox", "Panel1_MBPControl", QRect(0, 340, 201, 89), "misc."},
-      {"Label_MBPNumber", "QLabel", "Panel1_MBPControl", QRect(8, 80, 37, 12), "number"},
-  });
+  rows.insert(rows.end(),
+              {
+                  {"Edit_MBPNumber", "QLineEdit", "Panel1_MBPControl", QRect(52, 76, 69, 20), "3"},
+                  // Its "body #1" comes with the items the form adds; the description has none.
+                  {"ComboBox_MBPBodyi", "QComboBox", "Panel1_MBPControl", QRect(52, 100, 140, 20), ""},
+                  {"GroupBox_MBPBodyi", "QGroupBox", "Panel1_MBPControl", QRect(0, 156, 201, 89), "body #i"},
+                  {"GroupBox_MBPMisc", "QGroupBox", "Panel1_MBPControl", QRect(0, 340, 201, 89), "misc."},
+                  {"Label_MBPNumber", "QLabel", "Panel1_MBPControl", QRect(8, 80, 37, 12), "number"},
+              });
   AddBodyBox(rows, "MBP", "i");
   AddMiscBox(rows, "MBP");
   return rows;
@@ -158,8 +158,8 @@ std::string CaptionOf(const QWidget& widget) {
 }
 
 std::string ToString(const QRect& r) {
-  return std::to_string(r.x()) + ", " + std::to_string(r.y()) + ", " + std::to_string(r.width()) +
-         " x " + std::to_string(r.height());
+  return std::to_string(r.x()) + ", " + std::to_string(r.y()) + ", " + std::to_string(r.width()) + " x " +
+         std::to_string(r.height());
 }
 
 class WindowDescriptionTest : public ::testing::Test {
@@ -182,8 +182,7 @@ class WindowDescriptionTest : public ::testing::Test {
     QWidget* focus = QApplication::focusWidget();
     if (!focus) return "(none)";
     if (focus == ui_.PageControl_Velmora->focusProxy()) return "PageControl_Velmora";
-    return focus->objectName().isEmpty() ? focus->metaObject()->className()
-                                         : focus->objectName().toStdString();
+    return focus->objectName().isEmpty() ? focus->metaObject()->className() : focus->objectName().toStdString();
   }
 
   /// Every named control with what a menu item could have changed about it.
@@ -195,8 +194,8 @@ class WindowDescriptionTest : public ::testing::Test {
       if (w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
       const auto* box = qobject_cast<const QCheckBox*>(w);
       state.push_back(w->objectName().toStdString() + " " + ToString(w->geometry()) + " " +
-                      (w->isVisible() ? "shown" : "hidden") + " " + (w->isEnabled() ? "on" : "off") +
-                      " '" + CaptionOf(*w) + "'" + (box && box->isChecked() ? " checked" : ""));
+                      (w->isVisible() ? "shown" : "hidden") + " " + (w->isEnabled() ? "on" : "off") + " '" +
+                      CaptionOf(*w) + "'" + (box && box->isChecked() ? " checked" : ""));
     }
     return state;
   }
@@ -243,9 +242,9 @@ TEST_F(WindowDescriptionTest, CheckBoxesStartClearAndTheSelectorStartsEmptyAndFi
 }
 
 TEST_F(WindowDescriptionTest, PanelsAreFlat) {
-  for (const QFrame* frame : std::initializer_list<const QFrame*>{
-           ui_.ScrollBox_TBPControl, ui_.Panel_TBPControl, ui_.Panel_TBPAnim,
-           ui_.ScrollBox_MBPControl, ui_.Panel1_MBPControl, ui_.Panel_MBPAnim}) {
+  for (const QFrame* frame :
+       std::initializer_list<const QFrame*>{ui_.ScrollBox_TBPControl, ui_.Panel_TBPControl, ui_.Panel_TBPAnim,
+                                            ui_.ScrollBox_MBPControl, ui_.Panel1_MBPControl, ui_.Panel_MBPAnim}) {
     SCOPED_TRACE(frame->objectName().toStdString());
     EXPECT_EQ(frame->frameShape(), QFrame::NoFrame);
   }
@@ -261,10 +260,9 @@ TEST_F(WindowDescriptionTest, GrowthGoesToTheDrawingAreasAndALowTabScrollsItsCon
     QWidget* image;
   };
   const Tab tabs[] = {
-      {"three-body", ui_.TabSheet_TBP, ui_.ScrollBox_TBPControl, ui_.Panel_TBPControl,
-       ui_.Panel_TBPAnim, ui_.Image_TBP},
-      {"multi-body", ui_.TabSheet1, ui_.ScrollBox_MBPControl, ui_.Panel1_MBPControl,
-       ui_.Panel_MBPAnim, ui_.Image_MBP},
+      {"three-body", ui_.TabSheet_TBP, ui_.ScrollBox_TBPControl, ui_.Panel_TBPControl, ui_.Panel_TBPAnim,
+       ui_.Image_TBP},
+      {"multi-body", ui_.TabSheet1, ui_.ScrollBox_MBPControl, ui_.Panel1_MBPControl, ui_.Panel_MBPAnim, ui_.Image_MBP},
   };
   struct WindowSize {
     const char* name;
@@ -347,8 +345,8 @@ TEST_F(WindowDescriptionTest, FocusStartsOnThePageControlAndTabWalksEachPanelInO
                                     "Edit_" + tag + "Vel" + k + "y"};
   };
   const auto miscFields = [](const std::string& tag) {
-    return std::vector<std::string>{"Edit_" + tag + "Step", "CheckBox_" + tag + "AutoStep",
-                                    "Edit_" + tag + "StepCoef", "Edit_" + tag + "Wait"};
+    return std::vector<std::string>{"Edit_" + tag + "Step", "CheckBox_" + tag + "AutoStep", "Edit_" + tag + "StepCoef",
+                                    "Edit_" + tag + "Wait"};
   };
   const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
@@ -363,11 +361,17 @@ TEST_F(WindowDescriptionTest, FocusStartsOnThePageControlAndTabWalksEachPanelInO
   };
   const Walk walks[] = {
       {"three-body", ui_.TabSheet_TBP,
-       join({{"Button_TBPAnim", "Button_TBPReset", "Button_TBPAdjust"}, bodyFields("TBP", "1"),
-             bodyFields("TBP", "2"), bodyFields("TBP", "3"), miscFields("TBP"), {"PageControl_Velmora"}})},
+       join({{"Button_TBPAnim", "Button_TBPReset", "Button_TBPAdjust"},
+             bodyFields("TBP", "1"),
+             bodyFields("TBP", "2"),
+             bodyFields("TBP", "3"),
+             miscFields("TBP"),
+             {"PageControl_Velmora"}})},
       {"multi-body", ui_.TabSheet1,
        join({{"Button_MBPAnim", "Button_MBPReset", "Button_MBPAdjust", "Edit_MBPNumber", "ComboBox_MBPBodyi"},
-             bodyFields("MBP", "i"), miscFields("MBP"), {"PageControl_Velmora"}})},
+             bodyFields("MBP", "i"),
+             miscFields("MBP"),
+             {"PageControl_Velmora"}})},
   };
 
   for (const Walk& walk : walks) {
@@ -393,33 +397,33 @@ std::vector<AccessibleNameRow> AccessibleNameTable() {
   std::vector<AccessibleNameRow> rows;
   for (const std::string tag : {"TBP", "MBP"}) {
     rows.insert(rows.end(), {
-        {"Button_" + tag + "Anim", "run or stop the simulation"},
-        {"Button_" + tag + "Reset", "reset positions and velocities"},
-        {"Button_" + tag + "Adjust", "fit the view around the bodies"},
-        {"Edit_" + tag + "Step", "step"},
-        {"CheckBox_" + tag + "AutoStep", "auto step"},
-        {"Edit_" + tag + "StepCoef", "auto step coefficient"},
-        {"Edit_" + tag + "Wait", "wait"},
-    });
+                                {"Button_" + tag + "Anim", "run or stop the simulation"},
+                                {"Button_" + tag + "Reset", "reset positions and velocities"},
+                                {"Button_" + tag + "Adjust", "fit the view around the bodies"},
+                                {"Edit_" + tag + "Step", "step"},
+                                {"CheckBox_" + tag + "AutoStep", "auto step"},
+                                {"Edit_" + tag + "StepCoef", "auto step coefficient"},
+                                {"Edit_" + tag + "Wait", "wait"},
+                            });
   }
   for (const std::string k : {"1", "2", "3"}) {
     rows.insert(rows.end(), {
-        {"Edit_TBPMass" + k, "mass of body " + k},
-        {"Edit_TBPPos" + k + "x", "position x of body " + k},
-        {"Edit_TBPPos" + k + "y", "position y of body " + k},
-        {"Edit_TBPVel" + k + "x", "velocity x of body " + k},
-        {"Edit_TBPVel" + k + "y", "velocity y of body " + k},
-    });
+                                {"Edit_TBPMass" + k, "mass of body " + k},
+                                {"Edit_TBPPos" + k + "x", "position x of body " + k},
+                                {"Edit_TBPPos" + k + "y", "position y of body " + k},
+                                {"Edit_TBPVel" + k + "x", "velocity x of body " + k},
+                                {"Edit_TBPVel" + k + "y", "velocity y of body " + k},
+                            });
   }
   rows.insert(rows.end(), {
-      {"Edit_MBPNumber", "body count"},
-      {"ComboBox_MBPBodyi", "body to show and edit"},
-      {"Edit_MBPMassi", "mass of the chosen body"},
-      {"Edit_MBPPosix", "position x of the chosen body"},
-      {"Edit_MBPPosiy", "position y of the chosen body"},
-      {"Edit_MBPVelix", "velocity x of the chosen body"},
-      {"Edit_MBPVeliy", "velocity y of the chosen body"},
-  });
+                              {"Edit_MBPNumber", "body count"},
+                              {"ComboBox_MBPBodyi", "body to show and edit"},
+                              {"Edit_MBPMassi", "mass of the chosen body"},
+                              {"Edit_MBPPosix", "position x of the chosen body"},
+                              {"Edit_MBPPosiy", "position y of the chosen body"},
+                              {"Edit_MBPVelix", "velocity x of the chosen body"},
+                              {"Edit_MBPVeliy", "velocity y of the chosen body"},
+                          });
   return rows;
 }
 
@@ -469,7 +473,8 @@ struct Menu {
 
 std::vector<Menu> MenuTable() {
   return {
-      {"File_Velmora", "&File",
+      {"File_Velmora",
+       "&File",
        {{"New_Velmora", "&New", ""},
         {"Open_Velmora", "&Open...", ""},
         {"Save_Velmora", "&Save", ""},
@@ -479,7 +484,8 @@ std::vector<Menu> MenuTable() {
         {"PrintSetup_Velmora", "P&rint Setup...", ""},
         {"N2_Velmora", "-", ""},
         {"Exit_Velmora", "E&xit", ""}}},
-      {"Edit_Velmora", "E&dit",
+      {"Edit_Velmora",
+       "E&dit",
        {{"Undo_Velmora", "&Undo", "Ctrl+Z"},
         {"Repeatcommand_Velmora", "&Repeat <command>", ""},
         {"N3_Velmora", "-", ""},
@@ -494,7 +500,8 @@ std::vector<Menu> MenuTable() {
         {"N5_Velmora", "-", ""},
         {"Links_Velmora", "Lin&ks...", ""},
         {"Object_Velmora", "&Object", ""}}},
-      {"Window_Velmora", "&Window",
+      {"Window_Velmora",
+       "&Window",
        {{"NewWindow_Velmora", "&New Window", ""},
         {"Tile_Velmora", "&Tile", ""},
         {"Cascade_Velmora", "&Cascade", ""},
@@ -502,7 +509,8 @@ std::vector<Menu> MenuTable() {
         {"N6_Velmora", "-", ""},
         {"Hide_Velmora", "&Hide", ""},
         {"Show_Velmora", "&Show...", ""}}},
-      {"Help_Velmora", "Hel&p",
+      {"Help_Velmora",
+       "Hel&p",
        {{"Contents_Velmora", "&Contents", ""},
         {"Index_Velmora", "&Index", ""},
         {"Commands_Velmora", "Co&mmands", ""},

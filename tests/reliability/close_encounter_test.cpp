@@ -80,9 +80,7 @@ std::vector<std::uint64_t> Bits(const double* v, int n) {
 
 class CloseEncounterTest : public FormTest, public ::testing::WithParamInterface<Case> {
  protected:
-  const double* State() const {
-    return GetParam().multiBody ? form->MultiBodyModel.State : form->ThreeBodyModel.State;
-  }
+  const double* State() const { return GetParam().multiBody ? form->MultiBodyModel.State : form->ThreeBodyModel.State; }
   int StateSize() const {
     return GetParam().multiBody ? velmora::StateSize(form->MultiBodyModel.Count) : ThreeBodyModel::kStateSize;
   }
@@ -96,10 +94,9 @@ class CloseEncounterTest : public FormTest, public ::testing::WithParamInterface
   void EnterBodies(const std::vector<Body>& bodies) {
     TForm_Velmora& f = *form;
     if (!GetParam().multiBody) {
-      QLineEdit* fields[3][5] = {
-          {f.Edit_TBPMass1, f.Edit_TBPPos1x, f.Edit_TBPPos1y, f.Edit_TBPVel1x, f.Edit_TBPVel1y},
-          {f.Edit_TBPMass2, f.Edit_TBPPos2x, f.Edit_TBPPos2y, f.Edit_TBPVel2x, f.Edit_TBPVel2y},
-          {f.Edit_TBPMass3, f.Edit_TBPPos3x, f.Edit_TBPPos3y, f.Edit_TBPVel3x, f.Edit_TBPVel3y}};
+      QLineEdit* fields[3][5] = {{f.Edit_TBPMass1, f.Edit_TBPPos1x, f.Edit_TBPPos1y, f.Edit_TBPVel1x, f.Edit_TBPVel1y},
+                                 {f.Edit_TBPMass2, f.Edit_TBPPos2x, f.Edit_TBPPos2y, f.Edit_TBPVel2x, f.Edit_TBPVel2y},
+                                 {f.Edit_TBPMass3, f.Edit_TBPPos3x, f.Edit_TBPPos3y, f.Edit_TBPVel3x, f.Edit_TBPVel3y}};
       for (std::size_t i = 0; i < bodies.size(); ++i) TypeBody(fields[i], bodies[i]);
       return;
     }

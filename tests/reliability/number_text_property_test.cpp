@@ -69,11 +69,13 @@ class TextGenerator {
     return s;
   }
   void Mutate(std::string& s) {
-    static const std::string kAlphabet = std::string("0123456789+-.eE \t,xXnaifINF\n", 28) + std::string(1, '\0') +
-                                         "\xff\xef\xbc\x91";
+    static const std::string kAlphabet =
+        std::string("0123456789+-.eE \t,xXnaifINF\n", 28) + std::string(1, '\0') + "\xff\xef\xbc\x91";
     const auto at = static_cast<std::size_t>(Uniform(0, static_cast<int>(s.size())));
-    if (Uniform(0, 2) == 0 && at < s.size()) s.erase(at, 1);
-    else s.insert(at, 1, kAlphabet[static_cast<std::size_t>(Uniform(0, static_cast<int>(kAlphabet.size()) - 1))]);
+    if (Uniform(0, 2) == 0 && at < s.size())
+      s.erase(at, 1);
+    else
+      s.insert(at, 1, kAlphabet[static_cast<std::size_t>(Uniform(0, static_cast<int>(kAlphabet.size()) - 1))]);
   }
 
   std::mt19937_64 rng_;
@@ -190,8 +192,7 @@ TEST(NumberTextProperty, TheShownTextOfTheLargestDoublesIsRefusedNotMisread) {
 
 TEST(NumberTextProperty, EveryIntegerRoundTripsExactly) {
   std::mt19937 rng(5);
-  for (std::int32_t v : {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX})
-    EXPECT_EQ(Int(IntToText(v)), v);
+  for (std::int32_t v : {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX}) EXPECT_EQ(Int(IntToText(v)), v);
   for (int i = 0; i < kGeneratedTexts; ++i) {
     const auto v = static_cast<std::int32_t>(rng());
     ASSERT_EQ(Int(IntToText(v)), v);

@@ -52,47 +52,80 @@ std::string Describe(const Action& a) {
   const char* button = a.button == Qt::LeftButton ? buttons[0] : a.button == Qt::RightButton ? buttons[1] : buttons[2];
   auto where = [&] {
     std::ostringstream w;
-    if (a.anchor == Anchor::Pixel) w << "(" << a.x << ", " << a.y << ")";
-    else w << (a.anchor == Anchor::Body ? "body " : "handle ") << a.body << " + (" << a.x << ", " << a.y << ")";
+    if (a.anchor == Anchor::Pixel)
+      w << "(" << a.x << ", " << a.y << ")";
+    else
+      w << (a.anchor == Anchor::Body ? "body " : "handle ") << a.body << " + (" << a.x << ", " << a.y << ")";
     return w.str();
   };
   switch (a.kind) {
-    case Kind::Type: out << "type \"" << a.text << "\" + Return in " << a.widget; break;
-    case Kind::Click: out << "click " << a.widget; break;
-    case Kind::SelectorKey: out << "key " << QKeySequence(a.key).toString().toStdString() << " on " << a.widget; break;
-    case Kind::Press: out << "press " << button << " on " << a.widget << " at " << where(); break;
-    case Kind::Move: out << "move on " << a.widget << " to " << where(); break;
-    case Kind::Release: out << "release " << button << " on " << a.widget << " at " << where(); break;
-    case Kind::Resize: out << "resize window to " << a.x << " x " << a.y; break;
-    case Kind::Wait: out << "wait " << a.x << " ms"; break;
-    case Kind::Tab: out << "show tab " << a.widget; break;
+    case Kind::Type:
+      out << "type \"" << a.text << "\" + Return in " << a.widget;
+      break;
+    case Kind::Click:
+      out << "click " << a.widget;
+      break;
+    case Kind::SelectorKey:
+      out << "key " << QKeySequence(a.key).toString().toStdString() << " on " << a.widget;
+      break;
+    case Kind::Press:
+      out << "press " << button << " on " << a.widget << " at " << where();
+      break;
+    case Kind::Move:
+      out << "move on " << a.widget << " to " << where();
+      break;
+    case Kind::Release:
+      out << "release " << button << " on " << a.widget << " at " << where();
+      break;
+    case Kind::Resize:
+      out << "resize window to " << a.x << " x " << a.y;
+      break;
+    case Kind::Wait:
+      out << "wait " << a.x << " ms";
+      break;
+    case Kind::Tab:
+      out << "show tab " << a.widget;
+      break;
   }
   return out.str();
 }
 
 const std::vector<std::string> kFloatFields = {
-    "Edit_TBPMass1", "Edit_TBPPos1x", "Edit_TBPPos1y", "Edit_TBPVel1x", "Edit_TBPVel1y", "Edit_TBPMass2",
-    "Edit_TBPPos2x", "Edit_TBPPos2y", "Edit_TBPVel2x", "Edit_TBPVel2y", "Edit_TBPMass3", "Edit_TBPPos3x",
+    "Edit_TBPMass1", "Edit_TBPPos1x", "Edit_TBPPos1y", "Edit_TBPVel1x", "Edit_TBPVel1y",    "Edit_TBPMass2",
+    "Edit_TBPPos2x", "Edit_TBPPos2y", "Edit_TBPVel2x", "Edit_TBPVel2y", "Edit_TBPMass3",    "Edit_TBPPos3x",
     "Edit_TBPPos3y", "Edit_TBPVel3x", "Edit_TBPVel3y", "Edit_TBPStep",  "Edit_TBPStepCoef", "Edit_MBPMassi",
-    "Edit_MBPPosix", "Edit_MBPPosiy", "Edit_MBPVelix", "Edit_MBPVeliy", "Edit_MBPStep",  "Edit_MBPStepCoef"};
+    "Edit_MBPPosix", "Edit_MBPPosiy", "Edit_MBPVelix", "Edit_MBPVeliy", "Edit_MBPStep",     "Edit_MBPStepCoef"};
 const std::vector<std::string> kWaitFields = {"Edit_TBPWait", "Edit_MBPWait"};
-const std::vector<std::string> kButtons = {"Button_TBPAnim",       "Button_TBPReset", "Button_TBPAdjust",
-                                           "CheckBox_TBPAutoStep", "Button_MBPAnim",  "Button_MBPReset",
+const std::vector<std::string> kButtons = {"Button_TBPAnim",       "Button_TBPReset",     "Button_TBPAdjust",
+                                           "CheckBox_TBPAutoStep", "Button_MBPAnim",      "Button_MBPReset",
                                            "Button_MBPAdjust",     "CheckBox_MBPAutoStep"};
 const std::vector<std::string> kImages = {"Image_TBP", "Image_MBP"};
 
-const std::vector<std::string> kExtremeFloats = {
-    "1e308", "-1e308", "1.7976931348623157e308", "1.79769313486231e308", "1e-320", "-1e-320", "4.9e-324",
-    "0", "-0", "1", "-1", "1e-300", "1e300", "1e150", "123456789012345678901234567890", "0.0000001", "1e-9"};
+const std::vector<std::string> kExtremeFloats = {"1e308",
+                                                 "-1e308",
+                                                 "1.7976931348623157e308",
+                                                 "1.79769313486231e308",
+                                                 "1e-320",
+                                                 "-1e-320",
+                                                 "4.9e-324",
+                                                 "0",
+                                                 "-0",
+                                                 "1",
+                                                 "-1",
+                                                 "1e-300",
+                                                 "1e300",
+                                                 "1e150",
+                                                 "123456789012345678901234567890",
+                                                 "0.0000001",
+                                                 "1e-9"};
 const std::vector<std::string> kRefusedFloats = {
-    "", " ", "abc", "nan", "NaN", "inf", "-inf", "Infinity", "1,5", "1e", "e5", ".", "-", "+-1", "1.2.3", "0x10",
-    "1e400", "-1e400", "1e-400", "1 2", "1d", "--1", "１", "½", "٣", "1e+", "0.5.", "1_000"};
-const std::vector<std::string> kOtherWaits = {"-1", "-2147483648", "2147483647", "2147483648", "10", "100",
-                                              "",   "x",           "1.5",        "1e3",        " 3 ", "+2",
-                                              "99999999999"};
+    "",      " ",    "abc",   "nan",    "NaN",    "inf", "-inf", "Infinity", "1,5", "1e", "e5", ".",   "-",    "+-1",
+    "1.2.3", "0x10", "1e400", "-1e400", "1e-400", "1 2", "1d",   "--1",      "１",  "½",  "٣",  "1e+", "0.5.", "1_000"};
+const std::vector<std::string> kOtherWaits = {"-1", "-2147483648", "2147483647", "2147483648", "10", "100",        "",
+                                              "x",  "1.5",         "1e3",        " 3 ",        "+2", "99999999999"};
 const std::vector<std::string> kQuietlyRefusedCounts = {"0", "-1", "-2147483648"};
 const std::vector<std::string> kRefusedCounts = {"2147483647", "536870912", "536870911", "1000000000", "9999999999",
-                                                 "",           "three",     "1.0",       "1e3",     "2,5"};
+                                                 "",           "three",     "1.0",       "1e3",        "2,5"};
 const std::string kMutationAlphabet = "0123456789+-.eE ,xa";
 
 class ActionGenerator {
@@ -127,10 +160,14 @@ class ActionGenerator {
     const double v = std::uniform_real_distribution<double>(-3.0, 3.0)(rng_);
     std::ostringstream out;
     const int style = Uniform(0, 3);
-    if (style == 0) out << std::setprecision(Uniform(1, 17)) << v;
-    else if (style == 1) out << std::scientific << std::setprecision(Uniform(0, 10)) << v;
-    else if (style == 2) out << Uniform(-5, 5);
-    else out << (v < 0 ? "" : "+") << std::fixed << std::setprecision(Uniform(0, 6)) << v;
+    if (style == 0)
+      out << std::setprecision(Uniform(1, 17)) << v;
+    else if (style == 1)
+      out << std::scientific << std::setprecision(Uniform(0, 10)) << v;
+    else if (style == 2)
+      out << Uniform(-5, 5);
+    else
+      out << (v < 0 ? "" : "+") << std::fixed << std::setprecision(Uniform(0, 6)) << v;
     std::string s = out.str();
     if (Uniform(0, 9) == 0) s = " " + s + " ";
     return s;
@@ -142,10 +179,13 @@ class ActionGenerator {
     if (roll < 60) return Pick(kExtremeFloats);
     if (roll < 85) return Pick(kRefusedFloats);
     std::string s = ModerateNumber();
-    const char c = kMutationAlphabet[static_cast<std::size_t>(Uniform(0, static_cast<int>(kMutationAlphabet.size()) - 1))];
+    const char c =
+        kMutationAlphabet[static_cast<std::size_t>(Uniform(0, static_cast<int>(kMutationAlphabet.size()) - 1))];
     const auto at = static_cast<std::size_t>(Uniform(0, static_cast<int>(s.size())));
-    if (Uniform(0, 1) == 0 || s.empty()) s.insert(at, 1, c);
-    else s[std::min(at, s.size() - 1)] = c;
+    if (Uniform(0, 1) == 0 || s.empty())
+      s.insert(at, 1, c);
+    else
+      s[std::min(at, s.size() - 1)] = c;
     return s;
   }
 
@@ -270,10 +310,10 @@ class RandomUserTest : public FormTest, public ::testing::WithParamInterface<std
     const bool multi = a.widget == "Image_MBP";
     const int n = multi ? form->MultiBodyModel.Count : ThreeBodyModel::kBodies;
     const int body = a.body % std::max(n, 1);
-    const std::vector<Point2D>& screen = multi ? (a.anchor == Anchor::Body ? form->MultiBodyViewState.BodyScreen
-                                                              : form->MultiBodyViewState.HandleScreen)
-                                  : (a.anchor == Anchor::Body ? form->ThreeBodyViewState.BodyScreen
-                                                              : form->ThreeBodyViewState.HandleScreen);
+    const std::vector<Point2D>& screen =
+        multi
+            ? (a.anchor == Anchor::Body ? form->MultiBodyViewState.BodyScreen : form->MultiBodyViewState.HandleScreen)
+            : (a.anchor == Anchor::Body ? form->ThreeBodyViewState.BodyScreen : form->ThreeBodyViewState.HandleScreen);
     return {ReachablePixel(screen[body].x) + a.x, ReachablePixel(screen[body].y) + a.y};
   }
 
@@ -349,8 +389,12 @@ class RandomUserTest : public FormTest, public ::testing::WithParamInterface<std
         form->resize(a.x, a.y);
         QApplication::processEvents();
         break;
-      case Kind::Wait: QTest::qWait(a.x); break;
-      case Kind::Tab: ShowTab(std::stoi(a.widget)); break;
+      case Kind::Wait:
+        QTest::qWait(a.x);
+        break;
+      case Kind::Tab:
+        ShowTab(std::stoi(a.widget));
+        break;
     }
 
     if (std::string broken = BrokenInvariant(*form); !broken.empty()) return broken;
@@ -361,8 +405,7 @@ class RandomUserTest : public FormTest, public ::testing::WithParamInterface<std
     const bool refusable =
         a.kind == Kind::Type || (a.kind == Kind::Click && a.widget.find("Adjust") != std::string::npos);
     const std::size_t allowed = static_cast<std::size_t>(clocksRunning) + (refusable ? 1 : 0);
-    if (newErrors > allowed)
-      return std::to_string(newErrors) + " errors from one action, the last: " + errors.back();
+    if (newErrors > allowed) return std::to_string(newErrors) + " errors from one action, the last: " + errors.back();
     // With no tick in between, an error can only be a refused input.
     if (newErrors > 0 && ticks_ == ticksBefore && !(ModelSnapshot(*form) == before))
       return "a refused input changed the model (error: " + errors.back() + ")";
@@ -406,8 +449,8 @@ TEST_P(RandomUserTest, TenThousandActionsKeepEveryInvariant) {
   const std::size_t shown = std::min<std::size_t>(shortest.size(), 80);
   for (std::size_t i = shortest.size() - shown; i < shortest.size(); ++i)
     listing << "  " << i << ": " << Describe(shortest[i]) << "\n";
-  ADD_FAILURE() << "seed " << seed << ": after action #" << failure->index << " ("
-                << Describe(actions[failure->index]) << "): " << failure->message << "\n"
+  ADD_FAILURE() << "seed " << seed << ": after action #" << failure->index << " (" << Describe(actions[failure->index])
+                << "): " << failure->message << "\n"
                 << "failing prefix: the first " << failure->index + 1 << " actions, "
                 << (reproduced ? "reproduced" : "NOT reproduced") << " on a fresh window\n"
                 << "shortest failing sequence found: " << shortest.size() << " actions (" << last.message

@@ -4,7 +4,6 @@
 // every kind of action has happened, and every state stays finite or ends in
 // one error box with its clock stopped.
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -132,8 +131,9 @@ TEST_F(SoakTest, BothClocksAtFullSpeedKeepMemoryLevelAndStatesFinite) {
   }
   const std::int64_t atEnd = ResidentKiB();
   std::cout << "soak: " << actions << " actions, " << ticks[0] << " three-body and " << ticks[1]
-            << " multi-body ticks; resident KiB: " << atStart << " at start, " << baseline << " after the warm-up, peak "
-            << peak << ", " << atEnd << " at the end (growth allowed " << kGrowthMarginKiB << ")" << std::endl;
+            << " multi-body ticks; resident KiB: " << atStart << " at start, " << baseline
+            << " after the warm-up, peak " << peak << ", " << atEnd << " at the end (growth allowed "
+            << kGrowthMarginKiB << ")" << std::endl;
 
   for (const std::string& e : errors) std::cout << "soak: error box: " << e << std::endl;
   EXPECT_EQ(f.Timer_TBP->Enabled() + f.Timer_MBP->Enabled() + errors.size(), 2u)

@@ -18,9 +18,9 @@
 
 #include "floating_point_error.h"
 #include "multi_body/threads.h"
-#include "vector_target.h"
 #include "random_batches.h"
 #include "scoped_kernel_choice.h"
+#include "vector_target.h"
 
 namespace velmora {
 
@@ -96,9 +96,14 @@ struct Family {
 };
 
 constexpr Family kFamilies[] = {
-    {"any positive", AnyPositive}, {"typical", Typical},     {"subnormal", Subnormal},
-    {"huge", Huge},                {"tiny", Tiny},           {"near a power of two", NearPowerOfTwo},
-    {"near a midpoint", NearMidpoint}, {"near the ends of the range", NearRangeEnds},
+    {"any positive", AnyPositive},
+    {"typical", Typical},
+    {"subnormal", Subnormal},
+    {"huge", Huge},
+    {"tiny", Tiny},
+    {"near a power of two", NearPowerOfTwo},
+    {"near a midpoint", NearMidpoint},
+    {"near the ends of the range", NearRangeEnds},
 };
 
 // RandomInputsPerTarget: a million in a slow run (emulation, sanitizers) is
@@ -127,7 +132,20 @@ TEST(InverseSquares, GivesPowsBitsOnEveryTarget) {
 TEST(InverseSquares, SpecialInputsRaiseWhatPowRaises) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double specials[] = {0.0, -0.0, 0x1p-1074, 1e-160, 1e-300, inf, -inf, nan, -2.0, 0x1p-32, 0x1.fffffffffffffp-33, 0x1p32, 0x1.0000000000001p32, 1e300};
+  const double specials[] = {0.0,
+                             -0.0,
+                             0x1p-1074,
+                             1e-160,
+                             1e-300,
+                             inf,
+                             -inf,
+                             nan,
+                             -2.0,
+                             0x1p-32,
+                             0x1.fffffffffffffp-33,
+                             0x1p32,
+                             0x1.0000000000001p32,
+                             1e300};
   for (std::int64_t target : VectorTargets()) {
     const ScopedKernelChoice choice(target, 1);
     for (double special : specials) {

@@ -22,17 +22,17 @@
 #include "advance.h"
 #include "floating_point_error.h"
 #include "literal_multi_body.h"
+#include "multi_body/pair_kernel.h"
 #include "multi_body/pair_order.h"
+#include "multi_body/pair_quotients.h"
 #include "multi_body/rule_sum.h"
 #include "multi_body/threads.h"
-#include "vector_target.h"
 #include "multi_body_model.h"
-#include "multi_body/pair_kernel.h"
-#include "multi_body/pair_quotients.h"
 #include "runge_kutta.h"
+#include "scoped_kernel_choice.h"
 #include "slow_run.h"
 #include "state_layout.h"
-#include "scoped_kernel_choice.h"
+#include "vector_target.h"
 
 namespace velmora {
 
@@ -330,9 +330,7 @@ const StepResult& LiteralStepFor(const Family& family, int n) {
   return entry->second;
 }
 
-Evaluation FastEvaluation(const Bodies& bodies) {
-  return Evaluate(MultiBodyDerivative, MultiBodyAutoStep, bodies);
-}
+Evaluation FastEvaluation(const Bodies& bodies) { return Evaluate(MultiBodyDerivative, MultiBodyAutoStep, bodies); }
 
 struct Choice {
   std::int64_t target;
@@ -450,9 +448,16 @@ TEST(MultiBodyBitIdentityFamilies, FailingFamiliesFailAndTheOthersDoNot) {
     BodyMaker make;
     int flags;
   } cases[] = {
-      {Random, 0},       {Collinear, 0}, {IntegerGrid, 0}, {SignedZeros, 0},
-      {MixedSignMasses, 0}, {Tiny, 0},   {Huge, 0},
-      {Subnormal, FE_DIVBYZERO}, {NearOverflow, FE_OVERFLOW}, {Coincident, FE_INVALID},
+      {Random, 0},
+      {Collinear, 0},
+      {IntegerGrid, 0},
+      {SignedZeros, 0},
+      {MixedSignMasses, 0},
+      {Tiny, 0},
+      {Huge, 0},
+      {Subnormal, FE_DIVBYZERO},
+      {NearOverflow, FE_OVERFLOW},
+      {Coincident, FE_INVALID},
       {MeetInTheLastEvaluation, 0},
   };
   for (const auto& c : cases) {

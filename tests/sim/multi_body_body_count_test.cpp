@@ -15,9 +15,9 @@
 #include <fstream>
 #endif
 
+#include "buffers.h"
 #include "multi_body_memory.h"
 #include "multi_body_model.h"
-#include "buffers.h"
 #include "scoped_kernel_choice.h"
 #include "slow_run.h"
 #include "state_layout.h"
@@ -33,8 +33,13 @@ struct Snapshot {
   std::vector<double> values;
 
   explicit Snapshot(const MultiBodyModel& m)
-      : count(m.Count), autoStep(m.AutoStep), stepCount(m.StepCount), step(m.Step), stepCoef(m.StepCoef),
-        time(m.Time), arrays{m.Mass, m.EvaluatedPositions, m.InitialState, m.State, m.NextState} {
+      : count(m.Count),
+        autoStep(m.AutoStep),
+        stepCount(m.StepCount),
+        step(m.Step),
+        stepCoef(m.StepCoef),
+        time(m.Time),
+        arrays{m.Mass, m.EvaluatedPositions, m.InitialState, m.State, m.NextState} {
     const int n = m.Count;
     values.insert(values.end(), m.Mass, m.Mass + n);
     values.insert(values.end(), m.EvaluatedPositions, m.EvaluatedPositions + PositionComponents(n));
@@ -136,7 +141,6 @@ TEST(MultiBodyBodyCount, TheBoundSeparatesAcceptedFromRefusedCounts) {
   EXPECT_THROW(CheckBodyCount(1, MultiBodyMemoryBound()), BodyCountRefused);
   EXPECT_FALSE(MultiBodyBytes(2, UINT64_MAX).has_value());
 }
-
 
 #if defined(__linux__)
 // The bound against what the machine has, read here on its own: half of the

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <ios>
@@ -72,7 +72,7 @@ TEST(SumOfInverseSquares, AddsInOrder) {
 // 2 on (at 0 and 1 the sum is 0 and order cannot show): at every chunk start
 // and every lane. Seven chunks reuse the four slots of terms; the last is short.
 TEST(SumOfInverseSquares, AddsNeighboursInOrderAcrossChunksAndLanes) {
-  constexpr double kSpacing = 0x1p-51;  // of the doubles in [2, 4)
+  constexpr double kSpacing = 0x1p-51;                 // of the doubles in [2, 4)
   const double tieDistance = 0x1p26;                   // pow(d, -2) = u/2
   const double oddDistance = std::sqrt(0x1p51 / 3.0);  // pow(d, -2) about 3u
   constexpr std::size_t kCount = 6 * 2048 + 19;
@@ -145,7 +145,6 @@ TEST(SumOfInverseSquaredPairDistances, RaisesTheSumsFlagsAlone) {
   }
 }
 
-
 // Sums that stress the integer bookkeeping, each over many segments on every
 // thread count, against the literal loop's bits and flags: ties at every
 // scale (power-of-two terms), crossings of a binade at a segment's edge and
@@ -167,7 +166,8 @@ TEST(SumOfInverseSquares, MatchesTheLiteralLoopOnHardSums) {
   } cases[] = {
       {"powers of two (ties)", fill([](std::size_t k) { return std::ldexp(1.0, static_cast<int>(k % 40) - 20); })},
       {"integers", fill([](std::size_t k) { return static_cast<double>(k % 997 + 1); })},
-      {"spread over 2^-30 .. 2^30", fill([&](std::size_t) { return std::ldexp(unit(random), static_cast<int>(random() % 61) - 30); })},
+      {"spread over 2^-30 .. 2^30",
+       fill([&](std::size_t) { return std::ldexp(unit(random), static_cast<int>(random() % 61) - 30); })},
       // 1.0 as every term until just before the second segment: the sum
       // reaches 2048 = 2^11 at the segment edge.
       {"a crossing at a segment edge", fill([](std::size_t k) { return k < kSegmentTerms ? 1.0 : 8.0; })},

@@ -62,9 +62,9 @@ TEST(RungeKutta4, NegativeStepIntegratesBackwards) {
 
 TEST(RungeKutta4, EmptyStateStillCallsTheDerivative) {
   Recorder r;
-  RungeKutta4(&r, 1.0, 0, [](void* m, double t, const double*, double*) {
-    static_cast<Recorder*>(m)->times.push_back(t);
-  }, 0.0, nullptr, nullptr);
+  RungeKutta4(
+      &r, 1.0, 0, [](void* m, double t, const double*, double*) { static_cast<Recorder*>(m)->times.push_back(t); }, 0.0,
+      nullptr, nullptr);
   EXPECT_EQ(r.times.size(), 4u);
 }
 

@@ -25,13 +25,13 @@
 
 #include "floating_point_error.h"
 #include "literal_multi_body.h"
-#include "multi_body_model.h"
-#include "multi_body/threads.h"
 #include "multi_body/pair_quotients.h"
+#include "multi_body/shared_divisor_quotients-inl.h"
+#include "multi_body/threads.h"
+#include "multi_body_model.h"
 #include "random_batches.h"
 #include "runge_kutta.h"
 #include "scoped_kernel_choice.h"
-#include "multi_body/shared_divisor_quotients-inl.h"
 #include "state_layout.h"
 #include "vector_target.h"
 
@@ -93,16 +93,14 @@ namespace {
 // operands lie in the method's operand range, by division otherwise (and the
 // lanes after the last whole vector by scalar division). Returns how many
 // quotients were divided.
-std::size_t DivideLikeThePairKernel(const double* numerators, const double* divisors, double* out,
-                                    std::size_t n) {
+std::size_t DivideLikeThePairKernel(const double* numerators, const double* divisors, double* out, std::size_t n) {
   return HWY_DYNAMIC_DISPATCH(DivideOnTarget)(numerators, divisors, out, n);
 }
 
 // inRange[k] = 1 where (numerators[k], divisors[k]) lie in the one-division
 // method's operand range (numerator +-0 or of magnitude in [2^-400, 2^400),
 // divisor in [2^-600, 2^400)), else 0, for k < n. Raises no flag.
-void PairQuotientRangeTest(const double* numerators, const double* divisors, std::uint8_t* inRange,
-                           std::size_t n) {
+void PairQuotientRangeTest(const double* numerators, const double* divisors, std::uint8_t* inRange, std::size_t n) {
   HWY_DYNAMIC_DISPATCH(RangeTestOnTarget)(numerators, divisors, inRange, n);
 }
 
@@ -231,8 +229,8 @@ TEST(PairQuotients, GiveTheDivisionsBitsOnEveryTarget) {
     for (std::size_t k = 0; k < kRandomBatch; ++k) {
       const double expected = numerators[k] / divisors[k];
       if (Bits(out[k]) != Bits(expected))
-        FAIL() << family.name << ": " << std::hexfloat << numerators[k] << " / " << divisors[k] << " is "
-               << expected << ", got " << out[k];
+        FAIL() << family.name << ": " << std::hexfloat << numerators[k] << " / " << divisors[k] << " is " << expected
+               << ", got " << out[k];
     }
   });
 }
@@ -244,13 +242,32 @@ TEST(PairQuotients, SpecialOperandsRaiseWhatTheDivisionRaises) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double low = 0x1p-400, high = 0x1p400, lowDivisor = 0x1p-600;
   const Operands specials[] = {
-      {0.0, 2.5},   {-0.0, 2.5},  {1.5, 0.0},    {0.0, 0.0},     {-0.0, 0.0},   {1.5, -0.0},
-      {inf, 2.5},   {-inf, 2.5},  {1.5, inf},    {inf, inf},     {nan, 2.5},    {1.5, nan},
-      {0x1p-1074, 2.5},           {1.5, 0x1p-1074},              {1e300, 1e-300}, {1e-300, 1e300},
-      {-0.0, lowDivisor},         {0.0, std::nextafter(high, 0.0)},
-      {high, lowDivisor},         {std::nextafter(high, 0.0), lowDivisor},
-      {low, std::nextafter(high, 0.0)},                          {-std::nextafter(low, 0.0), 2.5},
-      {1.5, std::nextafter(lowDivisor, 0.0)},                    {1.5, high},  {-high, 2.5}, {1.5, -2.5},
+      {0.0, 2.5},
+      {-0.0, 2.5},
+      {1.5, 0.0},
+      {0.0, 0.0},
+      {-0.0, 0.0},
+      {1.5, -0.0},
+      {inf, 2.5},
+      {-inf, 2.5},
+      {1.5, inf},
+      {inf, inf},
+      {nan, 2.5},
+      {1.5, nan},
+      {0x1p-1074, 2.5},
+      {1.5, 0x1p-1074},
+      {1e300, 1e-300},
+      {1e-300, 1e300},
+      {-0.0, lowDivisor},
+      {0.0, std::nextafter(high, 0.0)},
+      {high, lowDivisor},
+      {std::nextafter(high, 0.0), lowDivisor},
+      {low, std::nextafter(high, 0.0)},
+      {-std::nextafter(low, 0.0), 2.5},
+      {1.5, std::nextafter(lowDivisor, 0.0)},
+      {1.5, high},
+      {-high, 2.5},
+      {1.5, -2.5},
   };
   for (std::int64_t target : VectorTargets()) {
     const ScopedKernelChoice choice(target, 1);
@@ -288,15 +305,38 @@ TEST(PairQuotients, RangeTestTakesExactlyTheOperandRange) {
     double numerator, divisor;
     bool inRange;
   } cases[] = {
-      {low, 1.0, true},          {-low, 1.0, true},        {belowHigh, 1.0, true},  {-belowHigh, 1.0, true},
-      {0.0, 1.0, true},          {-0.0, 1.0, true},        {1.0, lowDivisor, true}, {1.0, belowHigh, true},
-      {belowHigh, lowDivisor, true},                       {-0.0, belowHigh, true}, {low, belowHigh, true},
-      {belowLow, 1.0, false},    {-belowLow, 1.0, false},  {high, 1.0, false},      {-high, 1.0, false},
-      {1.0, belowLowDivisor, false},                       {1.0, high, false},      {1.0, low / 2, true},
-      {1.0, 0.0, false},         {1.0, -0.0, false},       {1.0, -1.0, false},      {1.0, -lowDivisor, false},
-      {inf, 1.0, false},         {-inf, 1.0, false},       {1.0, inf, false},       {nan, 1.0, false},
-      {-nan, 1.0, false},        {1.0, nan, false},        {1.0, -nan, false},      {0x1p-1074, 1.0, false},
-      {1.0, 0x1p-1074, false},   {0.0, 0.0, false},
+      {low, 1.0, true},
+      {-low, 1.0, true},
+      {belowHigh, 1.0, true},
+      {-belowHigh, 1.0, true},
+      {0.0, 1.0, true},
+      {-0.0, 1.0, true},
+      {1.0, lowDivisor, true},
+      {1.0, belowHigh, true},
+      {belowHigh, lowDivisor, true},
+      {-0.0, belowHigh, true},
+      {low, belowHigh, true},
+      {belowLow, 1.0, false},
+      {-belowLow, 1.0, false},
+      {high, 1.0, false},
+      {-high, 1.0, false},
+      {1.0, belowLowDivisor, false},
+      {1.0, high, false},
+      {1.0, low / 2, true},
+      {1.0, 0.0, false},
+      {1.0, -0.0, false},
+      {1.0, -1.0, false},
+      {1.0, -lowDivisor, false},
+      {inf, 1.0, false},
+      {-inf, 1.0, false},
+      {1.0, inf, false},
+      {nan, 1.0, false},
+      {-nan, 1.0, false},
+      {1.0, nan, false},
+      {1.0, -nan, false},
+      {0x1p-1074, 1.0, false},
+      {1.0, 0x1p-1074, false},
+      {0.0, 0.0, false},
   };
   std::vector<double> numerators, divisors;
   for (const auto& c : cases) {
@@ -384,11 +424,20 @@ TEST(PairQuotients, BodiesSuitOneDivisionExactlyInsideTheBodyRange) {
     double value;
     bool suits;
   } cases[] = {
-      {0.0, true},   {-0.0, true},  {low, true},   {-low, true},  {std::nextafter(high, 0.0), true},
-      {-std::nextafter(high, 0.0), true},           {std::nextafter(low, 0.0), false},
-      {-std::nextafter(low, 0.0), false},           {high, false}, {-high, false},
-      {0x1p-1074, false},           {std::numeric_limits<double>::infinity(), false},
-      {std::numeric_limits<double>::quiet_NaN(), false},           {-std::numeric_limits<double>::quiet_NaN(), false},
+      {0.0, true},
+      {-0.0, true},
+      {low, true},
+      {-low, true},
+      {std::nextafter(high, 0.0), true},
+      {-std::nextafter(high, 0.0), true},
+      {std::nextafter(low, 0.0), false},
+      {-std::nextafter(low, 0.0), false},
+      {high, false},
+      {-high, false},
+      {0x1p-1074, false},
+      {std::numeric_limits<double>::infinity(), false},
+      {std::numeric_limits<double>::quiet_NaN(), false},
+      {-std::numeric_limits<double>::quiet_NaN(), false},
   };
   for (const auto& c : cases) {
     for (int where = 0; where < 3; ++where) {
@@ -396,7 +445,10 @@ TEST(PairQuotients, BodiesSuitOneDivisionExactlyInsideTheBodyRange) {
       (where == 0 ? x : where == 1 ? y : mass)[1] = c.value;
       ClearFloatingPointFlags();
       EXPECT_EQ(BodiesSuitOneDivision(x.data(), y.data(), mass.data(), 3), c.suits)
-          << std::hexfloat << c.value << " in " << (where == 0 ? "x" : where == 1 ? "y" : "mass");
+          << std::hexfloat << c.value << " in "
+          << (where == 0   ? "x"
+              : where == 1 ? "y"
+                           : "mass");
       EXPECT_EQ(ErrorFlagsRaised(), 0);
     }
   }
@@ -410,7 +462,8 @@ TEST(PairQuotients, BodiesAcrossTheBodyRangeGiveTheLiteralDerivative) {
   std::mt19937_64 random(20261216);
   std::vector<double> state(StateSize(kBodies)), mass(kBodies);
   for (int i = 0; i < kBodies; ++i) {
-    for (int k : {PositionIndex(i), PositionIndex(i) + 1}) state[k] = i % 7 == 3 ? 0.0 : Signed(random, Exponent(random, -128, 127));
+    for (int k : {PositionIndex(i), PositionIndex(i) + 1})
+      state[k] = i % 7 == 3 ? 0.0 : Signed(random, Exponent(random, -128, 127));
     mass[i] = i % 5 == 2 ? -0.0 : Signed(random, Exponent(random, -128, 127));
     state[VelocityIndex(i, kBodies)] = static_cast<double>(i);
   }

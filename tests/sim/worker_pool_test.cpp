@@ -23,14 +23,14 @@
 #include <thread>
 #include <vector>
 
+#include "buffers.h"
 #include "floating_point_error.h"
 #include "multi_body/pair_order.h"
 #include "multi_body/threads.h"
 #include "multi_body_model.h"
-#include "buffers.h"
+#include "scoped_kernel_choice.h"
 #include "state_layout.h"
 #include "step_progress.h"
-#include "scoped_kernel_choice.h"
 #include "vector_target.h"
 
 namespace velmora {
@@ -166,8 +166,6 @@ TEST(MultiBodyOnTheWorkers, CoincidentBodiesInTheHelpersHalfFailTheDerivative) {
   EXPECT_THROW(MultiBodyDerivative(&model, 0.0, state.data(), dydt.data()), FloatingPointError);
   EXPECT_EQ(ErrorFlagsRaised(), FE_INVALID);
 }
-
-
 
 // A state with no symmetry to hide a body computed from the wrong inputs.
 std::vector<double> ScatteredState(int n) {
@@ -330,7 +328,6 @@ TEST(MultiBodyOnTheWorkers, AdaptiveStepsOnEveryTargetGiveTheOneThreadResult) {
   }
 }
 
-
 // Two models stepped at once on two threads, three consecutive adaptive
 // steps each on three parts, against the same steps on one thread: whatever
 // one step keeps on its thread or in the pool must not leak into the other's
@@ -345,7 +342,7 @@ TEST(MultiBodyOnTheWorkers, TwoModelsSteppedAtOnceOnTwoThreadsGiveTheirOwnResult
     std::copy(y.begin(), y.end(), model.State);
     model.AutoStep = 1;
     for (int step = 0; step < steps; ++step) Advance(model);
-    return std::vector<double>(model.State, model.State + y.size()) ;
+    return std::vector<double>(model.State, model.State + y.size());
   };
   std::vector<double> expected[2];
   {

@@ -55,8 +55,8 @@ TEST(HueColour, HueToRgbAtTheNamedHues) {
 
 TEST(HueColour, EachSectorPlacesValueAndIntermediates) {
   // A quarter into each sector at s = 0.5, v = 1: p = 0.5, q = 0.875, t = 0.625.
-  const Rgb expected[6] = {{1, 0.625, 0.5},   {0.875, 1, 0.5}, {0.5, 1, 0.625},
-                           {0.5, 0.875, 1},   {0.625, 0.5, 1}, {1, 0.5, 0.875}};
+  const Rgb expected[6] = {{1, 0.625, 0.5}, {0.875, 1, 0.5}, {0.5, 1, 0.625},
+                           {0.5, 0.875, 1}, {0.625, 0.5, 1}, {1, 0.5, 0.875}};
   for (int sector = 0; sector < 6; ++sector) {
     SCOPED_TRACE("sector " + std::to_string(sector));
     const Rgb got = ToRgb((sector + 0.25) / 6.0, 0.5, 1);
@@ -91,8 +91,8 @@ TEST(HueColour, ChannelToByte) {
     double c;
     int byte;
   } const cases[] = {
-      {0.0, 0},     {0.5, 128},  {0.8, 204},      {1.0, 255}, {255.0 / 256.0, 255}, {254.9 / 256.0, 254},
-      {-0.001, 0},  {-1e300, 0}, {kNaN, 0},        {2.0, 255}, {1e300, 255},        {kInfinity, 255},
+      {0.0, 0},    {0.5, 128},  {0.8, 204}, {1.0, 255}, {255.0 / 256.0, 255}, {254.9 / 256.0, 254},
+      {-0.001, 0}, {-1e300, 0}, {kNaN, 0},  {2.0, 255}, {1e300, 255},         {kInfinity, 255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.c);
@@ -105,13 +105,10 @@ TEST(HueColour, BodyColoursShownForOneToFiveBodies) {
     int n, body;  // body counted from 1
     Colour shown;
   } const cases[] = {
-      {1, 1, Shown(0, 0, 255)},
-      {2, 1, Shown(255, 255, 0)},   {2, 2, Shown(0, 0, 255)},
-      {3, 1, Shown(255, 0, 0)},     {3, 2, Shown(0, 255, 0)},   {3, 3, Shown(0, 0, 255)},
-      {4, 1, Shown(255, 0, 128)},   {4, 2, Shown(255, 255, 0)}, {4, 3, Shown(0, 255, 128)},
-      {4, 4, Shown(0, 0, 255)},
-      {5, 1, Shown(255, 0, 204)},   {5, 2, Shown(255, 102, 0)}, {5, 3, Shown(102, 255, 0)},
-      {5, 4, Shown(0, 255, 204)},   {5, 5, Shown(0, 0, 255)},
+      {1, 1, Shown(0, 0, 255)},   {2, 1, Shown(255, 255, 0)}, {2, 2, Shown(0, 0, 255)},   {3, 1, Shown(255, 0, 0)},
+      {3, 2, Shown(0, 255, 0)},   {3, 3, Shown(0, 0, 255)},   {4, 1, Shown(255, 0, 128)}, {4, 2, Shown(255, 255, 0)},
+      {4, 3, Shown(0, 255, 128)}, {4, 4, Shown(0, 0, 255)},   {5, 1, Shown(255, 0, 204)}, {5, 2, Shown(255, 102, 0)},
+      {5, 3, Shown(102, 255, 0)}, {5, 4, Shown(0, 255, 204)}, {5, 5, Shown(0, 0, 255)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("N = " + std::to_string(c.n) + ", body #" + std::to_string(c.body));

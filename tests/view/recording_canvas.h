@@ -18,9 +18,7 @@ class RecordingCanvas : public Canvas {
     calls.push_back(style == BrushStyle::bsSolid ? "brush solid" : "brush clear");
   }
   void SetBrushColour(Colour colour) override { calls.push_back("brush colour " + Hex(colour)); }
-  void SetPenStyle(PenStyle style) override {
-    calls.push_back(style == PenStyle::psSolid ? "pen solid" : "pen clear");
-  }
+  void SetPenStyle(PenStyle style) override { calls.push_back(style == PenStyle::psSolid ? "pen solid" : "pen clear"); }
   void SetPenColour(Colour colour) override { calls.push_back("pen colour " + Hex(colour)); }
   void FillRect(int x1, int y1, int x2, int y2) override { calls.push_back(Box("fill", x1, y1, x2, y2)); }
   void Ellipse(int x1, int y1, int x2, int y2) override { calls.push_back(Box("ellipse", x1, y1, x2, y2)); }

@@ -77,15 +77,27 @@ TEST(SceneDrawing, WorkedFrameOnAWideImage) {
   const Calls calls = DrawThree(model, state, 500, 300, view);
 
   const Calls expected = {
-      "brush solid", "brush colour 808080", "fill 0 0 500 300",
-      "pen clear", "brush solid",
-      "brush colour 0000FF", "ellipse 143 218 157 232",
-      "brush colour 00FF00", "ellipse 343 218 357 232",
-      "brush colour FF0000", "ellipse 223 68 237 82",
+      "brush solid",
+      "brush colour 808080",
+      "fill 0 0 500 300",
+      "pen clear",
+      "brush solid",
+      "brush colour 0000FF",
+      "ellipse 143 218 157 232",
+      "brush colour 00FF00",
+      "ellipse 343 218 357 232",
+      "brush colour FF0000",
+      "ellipse 223 68 237 82",
       "pen solid",
-      "pen colour 0000FF", "move 150 225", "line 150 216",
-      "pen colour 00FF00", "move 350 225", "line 350 233",
-      "pen colour FF0000", "move 230 75", "line 230 66",
+      "pen colour 0000FF",
+      "move 150 225",
+      "line 150 216",
+      "pen colour 00FF00",
+      "move 350 225",
+      "line 350 233",
+      "pen colour FF0000",
+      "move 230 75",
+      "line 230 66",
   };
   EXPECT_EQ(calls, expected);
 
@@ -141,18 +153,47 @@ TEST(SceneDrawing, DiscBoxFromCentreAndMass) {
     double mass;
     const char* ellipse;
   } const cases[] = {
-      {"radius ignores zoom: 200 px per unit", 500, 300, {-0.75, 1.125}, {0.75, -0.375}, {-0.5, 0}, 0.5,
+      {"radius ignores zoom: 200 px per unit",
+       500,
+       300,
+       {-0.75, 1.125},
+       {0.75, -0.375},
+       {-0.5, 0},
+       0.5,
        "ellipse 143 218 157 232"},
-      {"radius ignores zoom: 256 px per unit", 500, 300, {0, 0}, {1.171875, -1.171875},
-       {0.1953125, -0.87890625}, 0.5, "ellipse 143 218 157 232"},
-      {"radius ignores zoom: 1/4 px per unit", 500, 300, {-1000, 500}, {200, -700}, {-800, -400}, 0.5,
+      {"radius ignores zoom: 256 px per unit",
+       500,
+       300,
+       {0, 0},
+       {1.171875, -1.171875},
+       {0.1953125, -0.87890625},
+       0.5,
        "ellipse 143 218 157 232"},
-      {"radius ignores zoom: empty world, 1 px per unit", 500, 300, {0, 0}, {0, 0}, {50, 225}, 0.5,
+      {"radius ignores zoom: 1/4 px per unit",
+       500,
+       300,
+       {-1000, 500},
+       {200, -700},
+       {-800, -400},
+       0.5,
        "ellipse 143 218 157 232"},
-      {"in the grey margin beside the square", 500, 300, {-0.75, 1.125}, {0.75, -0.375}, {-1, 0}, 0.5,
+      {"radius ignores zoom: empty world, 1 px per unit",
+       500,
+       300,
+       {0, 0},
+       {0, 0},
+       {50, 225},
+       0.5,
+       "ellipse 143 218 157 232"},
+      {"in the grey margin beside the square",
+       500,
+       300,
+       {-0.75, 1.125},
+       {0.75, -0.375},
+       {-1, 0},
+       0.5,
        "ellipse 43 218 57 232"},
-      {"truncation toward zero: X = -3.7", 100, 100, {0, 100}, {100, 0}, {-3.7, 50}, 0.5,
-       "ellipse -10 43 3 57"},
+      {"truncation toward zero: X = -3.7", 100, 100, {0, 100}, {100, 0}, {-3.7, 50}, 0.5, "ellipse -10 43 3 57"},
       {"mass 0: empty box", 100, 100, {0, 100}, {100, 0}, {20.5, 30}, 0, "ellipse 20 70 20 70"},
       {"negative mass: inverted box", 100, 100, {0, 100}, {100, 0}, {50.5, 50}, -0.5, "ellipse 57 57 43 43"},
   };
@@ -181,8 +222,7 @@ TEST(SceneDrawing, MultiBodyDefaultsLookLikeTheThreeBodyTab) {
   DrawMultiBodyScene(model, state, view);
 
   const Calls& calls = image.canvas.calls;
-  const Calls brushes = {"brush colour 808080", "brush colour 0000FF", "brush colour 00FF00",
-                         "brush colour FF0000"};
+  const Calls brushes = {"brush colour 808080", "brush colour 0000FF", "brush colour 00FF00", "brush colour FF0000"};
   EXPECT_EQ(Starting(calls, "brush colour"), brushes);
   const Calls pens = {"pen colour 0000FF", "pen colour 00FF00", "pen colour FF0000"};
   EXPECT_EQ(Starting(calls, "pen colour"), pens);
@@ -207,11 +247,9 @@ TEST(SceneDrawing, MultiBodyReadsVelocitiesAfterAllPositions) {
   DrawMultiBodyScene(model, state, view);
 
   const Calls expected = {
-      "pen solid",
-      "pen colour 8000FF", "move 50 200", "line 50 200",
-      "pen colour 00FFFF", "move 150 200", "line 150 203",
-      "pen colour 80FF00", "move 250 200", "line 250 207",
-      "pen colour FF0000", "move 350 200", "line 350 210",
+      "pen solid",         "pen colour 8000FF", "move 50 200",       "line 50 200",  "pen colour 00FFFF",
+      "move 150 200",      "line 150 203",      "pen colour 80FF00", "move 250 200", "line 250 207",
+      "pen colour FF0000", "move 350 200",      "line 350 210",
   };
   const Calls& calls = image.canvas.calls;
   ASSERT_GE(calls.size(), expected.size());
@@ -219,9 +257,7 @@ TEST(SceneDrawing, MultiBodyReadsVelocitiesAfterAllPositions) {
 }
 
 TEST(SceneDrawing, ZeroSizeImageMapsEverythingToItsCentre) {
-  const struct {
-    int width, height;
-  } sizes[] = {{0, 0}, {0, 100}, {100, 0}};
+  const struct { int width, height; } sizes[] = {{0, 0}, {0, 100}, {100, 0}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
     auto [model, state] = FittedThreeBodies();
@@ -240,8 +276,12 @@ TEST(SceneDrawing, BodyFarOffTheImageIsNotPainted) {
     const char* name;
     double x, y;
   } places[] = {
-      {"far right", 1e300, 0}, {"far left", -1e300, 0}, {"far up", 0, 1e300},
-      {"far down", 0, -1e300}, {"beyond double range on screen", 1e308, 0}, {"NaN", std::numeric_limits<double>::quiet_NaN(), 0},
+      {"far right", 1e300, 0},
+      {"far left", -1e300, 0},
+      {"far up", 0, 1e300},
+      {"far down", 0, -1e300},
+      {"beyond double range on screen", 1e308, 0},
+      {"NaN", std::numeric_limits<double>::quiet_NaN(), 0},
   };
   for (const auto& place : places) {
     SCOPED_TRACE(place.name);
@@ -258,8 +298,8 @@ TEST(SceneDrawing, BodyFarOffTheImageIsNotPainted) {
 
 TEST(SceneDrawing, ShapesReachingFarOffTheImageAreStillPainted) {
   auto [model, state] = FittedThreeBodies();
-  model.Mass[0] = 1e300;             // a disc covering the whole image
-  model.State[7] = 1e300;            // body 1's handle far below the image
+  model.Mass[0] = 1e300;   // a disc covering the whole image
+  model.State[7] = 1e300;  // body 1's handle far below the image
   const Calls calls = DrawThree(model, state, 500, 300);
 
   const Calls ellipses = Starting(calls, "ellipse");

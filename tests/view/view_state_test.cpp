@@ -45,9 +45,7 @@ struct Snapshot {
   std::vector<double> values;
 
   Snapshot(const MultiBodyModel& m, const ViewState& s)
-      : count(m.Count),
-        dragTarget(s.DragTarget),
-        arrays{m.Mass, m.State, s.BodyScreen.data(), s.HandleScreen.data()} {
+      : count(m.Count), dragTarget(s.DragTarget), arrays{m.Mass, m.State, s.BodyScreen.data(), s.HandleScreen.data()} {
     for (const std::vector<Point2D>* points : {&s.BodyScreen, &s.HandleScreen})
       for (const Point2D& p : *points) values.insert(values.end(), {p.x, p.y});
     for (const Point2D& p : {s.ViewTopLeft, s.ViewBottomRight, s.DragAnchor}) values.insert(values.end(), {p.x, p.y});
