@@ -23,8 +23,12 @@ int MultiBodyParts(int count) {
 }
 
 int MultiBodyBlocks(int count, int parts) {
-  if (parts <= 1) return 1;
+  // From eight threads on, where the pairs across blocks are most of the work
+  // anyway: four blocks a thread add a few hundredths to it. With fewer, each
+  // further block adds more (a tenth, at eight blocks on two threads).
+  constexpr int kSplitFrom = 8;
   constexpr int kBlocksPerThread = 4;
+  if (parts < kSplitFrom) return parts;
   return std::clamp(count / 8, parts, kBlocksPerThread * parts);
 }
 

@@ -29,11 +29,11 @@ void ForceMultiBodyThreads(int threads);
 int MultiBodyParts(int count);
 
 /// The blocks the pair work of `count` bodies on `parts` threads is split
-/// into: four a thread, so that a thread whose CPU is shared with another
-/// (the window drawing its frame beside the step) holds up no more than a
-/// small block, while the pairs across blocks, computed for each side, add
-/// only a few hundredths to the work; fewer for small counts, none under 8
-/// bodies.
+/// into: from eight threads on four a thread, so that a thread whose CPU is
+/// shared with another (the window drawing its frame beside the step) holds up
+/// no more than a small block, while the pairs across blocks, computed for
+/// each side, add only a few hundredths to the work; one a thread below eight
+/// threads, and never blocks of fewer than 8 bodies.
 int MultiBodyBlocks(int count, int parts);
 
 /// Where part k of `parts` starts among `count` bodies; part k owns the bodies
