@@ -4,7 +4,9 @@
 # reports every finding and the script fails if any gate found one.
 #   check_code.sh [format|tidy|shell]...   the gates named, or all three
 # clang-tidy reads build/compile_commands.json, which the Release preset
-# writes: configure it first.
+# writes, and the headers Qt generates from the form: configure the preset and
+# build its target velmora_app_autogen first (scripts/velmora.sh test code
+# does).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

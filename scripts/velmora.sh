@@ -303,9 +303,11 @@ clean_up() {
 test_parts=(code release package asan fuzz tsan arm64 windows)
 
 # The code's own gates; clang-tidy reads the Release preset's compile
-# commands, so the preset is configured first.
+# commands and the window's sources include the headers Qt generates from the
+# form, so the preset is configured and those headers made first.
 code_checks() {
   cmake --preset release >/dev/null
+  cmake --build --preset release --target velmora_app_autogen >/dev/null
   "$root/scripts/check_code.sh"
 }
 
