@@ -79,8 +79,10 @@ command+=("$program" "$@")
 
 # Now and then (a few runs in a thousand, with others starting beside it) Wine
 # ends a program at once, before it printed anything, with a failing exit
-# code. The test programs always print (GoogleTest its first line at once), so
-# such a run is Wine's doing and is made again; a time limit reached is not.
+# code, or fails to start it at all (cmd.exe: "ShellExecuteEx failed: Internal
+# error."). The test programs always print on their standard output
+# (GoogleTest its first line at once), so such a run is Wine's doing and is
+# made again; a time limit reached is not.
 # The output of the run that counts is passed on when it ends.
 out=$(mktemp)
 err=$(mktemp)
@@ -88,11 +90,11 @@ trap 'rm -f "$out" "$err"' EXIT
 for attempt in 1 2 3; do
   status=0
   "${command[@]}" >"$out" 2>"$err" || status=$?
-  if [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || [ "$status" -eq 137 ] || [ -s "$out" ] || [ -s "$err" ]; then
+  if [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || [ "$status" -eq 137 ] || [ -s "$out" ]; then
     break
   fi
   echo "wine_run.sh: Wine ended $(basename "$program") with exit code $status before it printed anything" \
-    "(attempt $attempt of 3)" >&2
+    "(attempt $attempt of 3): $(head -c 200 "$err")" >&2
 done
 cat "$out"
 cat "$err" >&2
