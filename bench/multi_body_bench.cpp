@@ -146,6 +146,12 @@ void InOrderSum(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(terms.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The counts a whole step is measured at, fixed and adaptive alike.
+void StepSizes(benchmark::internal::Benchmark* benchmark) {
+  for (int n : {3, 100, 383, 1000, 2000, 4000, 10000}) benchmark->Arg(n);
+  benchmark->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
 }  // namespace
 
 BENCHMARK(MultiBodyDerivative_Literal)
@@ -187,24 +193,8 @@ BENCHMARK(MultiBodyDerivative_OneDivision)
     ->Arg(10000)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK(MultiBodyAdvance_Fixed)
-    ->Arg(3)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK(MultiBodyAdvance_Adaptive)
-    ->Arg(3)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK(MultiBodyAdvance_Fixed)->Apply(StepSizes);
+BENCHMARK(MultiBodyAdvance_Adaptive)->Apply(StepSizes);
 BENCHMARK(MultiBodyAutoStepRule_Literal)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MultiBodyAutoStepRule)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(InOrderSum)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -39,31 +39,20 @@ void BenchTick(benchmark::State& state, bool autoStep) {
 }
 
 void MultiBodyTick(benchmark::State& state) { BenchTick(state, false); }
+
+// The counts a tick is measured at, fixed step and auto step alike: small
+// ones, and around where a tick's work reaches the default 10 ms wait.
+void TickSizes(benchmark::internal::Benchmark* benchmark) {
+  for (int n : {3, 100, 383, 1000}) benchmark->Arg(n);
+  benchmark->DenseRange(1600, 3000, 200);
+  for (int n : {4000, 6000, 7500}) benchmark->Arg(n);
+  benchmark->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
 void MultiBodyTick_Auto(benchmark::State& state) { BenchTick(state, true); }
 
 }  // namespace
 
-BENCHMARK(MultiBodyTick)
-    ->Arg(3)
-    ->Arg(100)
-    ->Arg(383)
-    ->Arg(1000)
-    ->DenseRange(1600, 3000, 200)
-    ->Arg(4000)
-    ->Arg(6000)
-    ->Arg(7500)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
-BENCHMARK(MultiBodyTick_Auto)
-    ->Arg(3)
-    ->Arg(100)
-    ->Arg(383)
-    ->Arg(1000)
-    ->DenseRange(1600, 3000, 200)
-    ->Arg(4000)
-    ->Arg(6000)
-    ->Arg(7500)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK(MultiBodyTick)->Apply(TickSizes);
+BENCHMARK(MultiBodyTick_Auto)->Apply(TickSizes);
 
 }  // namespace velmora

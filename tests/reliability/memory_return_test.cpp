@@ -1,7 +1,7 @@
 // Memory given back: after a large body count and a small one, the process
 // holds about what a fresh start with the small one holds. A program of its
-// own, so that the fresh start is this process's own. Linux: resident size
-// from /proc/self/status.
+// own, so that the fresh start is this process's own. Linux only: resident
+// size from /proc/self/status (resident_size.h).
 
 #include <cstdint>
 #include <fstream>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "form_fixture.h"
+#include "resident_size.h"
 
 namespace velmora {
 
@@ -28,14 +29,6 @@ constexpr bool kResidentSizeMeaningful = false;
 #else
 constexpr bool kResidentSizeMeaningful = true;
 #endif
-
-/// Resident KiB, or -1 where /proc/self/status does not tell it.
-std::int64_t ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
-  return -1;
-}
 
 TEST_F(FormTest, ALargeCountsMemoryIsGivenBackAfterASmallOne) {
   const std::int64_t fresh = ResidentKiB();

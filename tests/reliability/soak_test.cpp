@@ -13,16 +13,7 @@
 
 #include "form_fixture.h"
 #include "form_invariants.h"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-// After windows.h, which it needs.
-#include <psapi.h>
-#endif
+#include "resident_size.h"
 
 namespace velmora {
 
@@ -49,24 +40,8 @@ constexpr bool kResidentSizeMeaningful = true;
 #endif
 
 const QSize kWindowSizes[] = {{900, 700}, {500, 300}, {1000, 800}, {640, 480}};
-// Both sides of the count at which the derivative splits over two threads.
+// Both sides of the count from which the derivative takes two threads.
 const char* const kBodyCounts[] = {"400", "250", "300"};
-
-#ifdef _WIN32
-// The working set, Windows' resident size.
-std::int64_t ResidentKiB() {
-  PROCESS_MEMORY_COUNTERS counters{};
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters))) return -1;
-  return static_cast<std::int64_t>(counters.WorkingSetSize / 1024);
-}
-#else
-std::int64_t ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoll(line.substr(6));
-  return -1;
-}
-#endif
 
 class SoakTest : public FormTest {
  protected:
